@@ -1,0 +1,126 @@
+#include "frame/DataExchange.h"
+#include "frame/Wnd.h"
+#include "frame/Exception.h"
+#include "frame/MessageBox.h"
+#include <cwchar>
+#include <cstdlib>
+#include <cerrno>
+
+HWND CDataExchange::PrepareCtrl(int id) {
+    HWND control = ::GetDlgItem(m_pDlgWnd->GetSafeHwnd(), id);
+    m_hWndLastControl = control;
+    m_bEditLastControl = FALSE;
+    return control;
+}
+
+HWND CDataExchange::PrepareEditCtrl(int id) {
+    HWND control = PrepareCtrl(id);
+    m_bEditLastControl = TRUE;
+    return control;
+}
+
+void CDataExchange::Fail() {
+    if (m_bSaveAndValidate && m_hWndLastControl) {
+        ::SetFocus(m_hWndLastControl);
+        if (m_bEditLastControl) ::SendMessageW(m_hWndLastControl, EM_SETSEL, 0, -1);
+    }
+    AfxThrowUserException();
+}
+
+namespace {
+CString ControlText(HWND control) {
+    CString text;
+    int n = ::GetWindowTextLengthW(control);
+    wchar_t* p = text.GetBufferSetLength(n + 1);
+    ::GetWindowTextW(control, p, n + 1);
+    text.ReleaseBuffer();
+    return text;
+}
+
+template <typename T>
+void NumberText(CDataExchange* dx, int id, T& value, bool isSigned) {
+    HWND control = dx->PrepareEditCtrl(id);
+    if (!dx->m_bSaveAndValidate) {
+        wchar_t text[32];
+        if (isSigned) swprintf(text, 32, L"%ld", static_cast<long>(value));
+        else swprintf(text, 32, L"%lu", static_cast<unsigned long>(value));
+        ::SetWindowTextW(control, text);
+        return;
+    }
+    CString text = ControlText(control);
+    text.Trim();
+    wchar_t* end = nullptr;
+    errno = 0;
+    long long n = isSigned ? wcstoll(text.GetString(), &end, 10) : static_cast<long long>(wcstoull(text.GetString(), &end, 10));
+    if (text.IsEmpty() || (end && *end) || errno == ERANGE) {
+        frame::ShowMessageBox(dx->m_pDlgWnd->GetSafeHwnd(), L"Please enter a number.", nullptr, MB_OK | MB_ICONEXCLAMATION);
+        dx->Fail();
+    }
+    value = static_cast<T>(n);
+}
+}
+
+void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
+    if (control.GetSafeHwnd()) return;  // bound once, at the first exchange
+    HWND h = dx->PrepareCtrl(id);
+    if (!h || !control.SubclassWindow(h)) AfxThrowNotSupportedException();
+}
+
+void DDX_Text(CDataExchange* dx, int id, CString& value) {
+    HWND control = dx->PrepareEditCtrl(id);
+    if (dx->m_bSaveAndValidate) value = ControlText(control);
+    else ::SetWindowTextW(control, value.GetString());
+}
+
+void DDX_Text(CDataExchange* dx, int id, int& value) { NumberText(dx, id, value, true); }
+void DDX_Text(CDataExchange* dx, int id, UINT& value) { NumberText(dx, id, value, false); }
+void DDX_Text(CDataExchange* dx, int id, long& value) { NumberText(dx, id, value, true); }
+
+void DDX_Check(CDataExchange* dx, int id, int& value) {
+    HWND control = dx->PrepareCtrl(id);
+    if (dx->m_bSaveAndValidate) value = static_cast<int>(::SendMessageW(control, BM_GETCHECK, 0, 0));
+    else ::SendMessageW(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+}
+
+void DDX_Radio(CDataExchange* dx, int id, int& value) {
+    // The group runs from this button to the next control with WS_GROUP.
+    HWND control = dx->PrepareCtrl(id);
+    if (dx->m_bSaveAndValidate) value = -1;
+    int index = 0;
+    for (HWND h = control; h; h = ::GetWindow(h, GW_HWNDNEXT), ++index) {
+        if (h != control && (::GetWindowLongPtrW(h, GWL_STYLE) & WS_GROUP)) break;
+        if (dx->m_bSaveAndValidate) {
+            if (::SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
+        } else {
+            ::SendMessageW(h, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+    }
+}
+
+void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
+    HWND control = dx->PrepareCtrl(id);
+    if (dx->m_bSaveAndValidate) index = static_cast<int>(::SendMessageW(control, CB_GETCURSEL, 0, 0));
+    else ::SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars) {
+    if (!dx->m_bSaveAndValidate) {
+        if (dx->m_hWndLastControl && dx->m_bEditLastControl)
+            ::SendMessageW(dx->m_hWndLastControl, EM_LIMITTEXT, static_cast<WPARAM>(maxChars), 0);
+        return;
+    }
+    if (value.GetLength() > maxChars) {
+        wchar_t text[96];
+        swprintf(text, 96, L"Enter no more than %d characters.", maxChars);
+        frame::ShowMessageBox(dx->m_pDlgWnd->GetSafeHwnd(), text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+        dx->Fail();
+    }
+}
+
+void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue) {
+    if (!dx->m_bSaveAndValidate || (value >= minValue && value <= maxValue)) return;
+    wchar_t text[96];
+    swprintf(text, 96, L"Enter an integer between %d and %d.", minValue, maxValue);
+    frame::ShowMessageBox(dx->m_pDlgWnd->GetSafeHwnd(), text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    dx->Fail();
+}

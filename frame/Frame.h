@@ -1,0 +1,18 @@
+#pragma once
+// The whole framework layer.
+#include "frame/FrameApi.h"
+#include "frame/String.h"
+#include "frame/Point.h"
+#include "frame/Size.h"
+#include "frame/Rect.h"
+#include "frame/Object.h"
+#include "frame/Exception.h"
+#include "frame/ModuleState.h"
+#include "frame/CmdTarget.h"
+#include "frame/Wnd.h"
+#include "frame/DC.h"
+#include "frame/GdiObject.h"
+#include "frame/Menu.h"
+#include "frame/WinApp.h"
+#include "frame/Dialog.h"
+#include "frame/MessageBox.h"

@@ -1,0 +1,65 @@
+#include "frame/ThreadState.h"
+#include "frame/Wnd.h"
+
+namespace {
+DWORD g_tls = TLS_OUT_OF_INDEXES;
+
+DWORD Slot() {
+    // Allocated when the DLL attaches; this is only the fallback for early callers.
+    if (g_tls == TLS_OUT_OF_INDEXES) g_tls = TlsAlloc();
+    return g_tls;
+}
+}
+
+namespace frame {
+
+ThreadState* GetThreadState() {
+    auto* ts = static_cast<ThreadState*>(TlsGetValue(Slot()));
+    if (!ts) {
+        ts = new ThreadState;
+        TlsSetValue(Slot(), ts);
+    }
+    return ts;
+}
+
+void DeleteTempObjects() {
+    auto* ts = static_cast<ThreadState*>(TlsGetValue(Slot()));
+    if (!ts) return;
+    for (auto& map : ts->temps) {
+        auto entries = std::move(map);
+        map.clear();
+        for (auto& e : entries) e.second.release(e.second.object);
+    }
+}
+
+void FreeThreadState() {
+    auto* ts = static_cast<ThreadState*>(TlsGetValue(Slot()));
+    if (!ts) return;
+    CWnd::DeleteTempMap();
+    DeleteTempObjects();
+    if (ts->cbtHook) UnhookWindowsHookEx(ts->cbtHook);
+    TlsSetValue(Slot(), nullptr);
+    delete ts;
+}
+
+const void* Opaque(const void* p) { return p; }
+
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        Slot();
+        break;
+    case DLL_THREAD_DETACH:
+        frame::FreeThreadState();
+        break;
+    case DLL_PROCESS_DETACH:
+        // At process exit other threads are gone and their state with them; free only our own.
+        if (!reserved) frame::FreeThreadState();
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}

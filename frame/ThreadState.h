@@ -1,0 +1,50 @@
+#pragma once
+// Per-thread state of the framework: window creation in progress, the message
+// being handled (for Default) and the temporary wrappers of foreign handles.
+#include "frame/Object.h"
+#include <unordered_map>
+
+class CWnd;
+
+namespace frame {
+
+enum TempKind { TempDC, TempGdi, TempMenu, TempImageList, TempKindCount };
+
+struct TempEntry {
+    CObject* object;
+    void (*release)(CObject*);  // detaches the handle, then deletes the wrapper
+};
+
+struct ThreadState {
+    CWnd* wndInit = nullptr;
+    HHOOK cbtHook = nullptr;
+    MSG lastSent{};
+    std::unordered_map<HWND, CWnd*> tempWnds;
+    std::unordered_map<void*, TempEntry> temps[TempKindCount];
+};
+
+FRAME_API ThreadState* GetThreadState();
+FRAME_API void FreeThreadState();
+FRAME_API void DeleteTempObjects();
+
+// The temporary wrapper of a handle without a permanent object on this thread.
+template <class T, class H>
+T* FromHandleTemp(TempKind kind, H handle) {
+    if (!handle) return nullptr;
+    auto& map = GetThreadState()->temps[kind];
+    auto it = map.find(reinterpret_cast<void*>(handle));
+    if (it != map.end()) return static_cast<T*>(it->second.object);
+    T* wrapper = new T;
+    wrapper->Attach(handle);
+    map[reinterpret_cast<void*>(handle)] = TempEntry{wrapper, [](CObject* o) {
+        T* t = static_cast<T*>(o);
+        t->Detach();
+        delete t;
+    }};
+    return wrapper;
+}
+
+// Opaque identity: hides a pointer's origin so a null test on it is kept.
+FRAME_API const void* Opaque(const void* p);
+
+}

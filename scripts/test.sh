@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs every test program of every architecture under Wine; non-zero on any failure.
+set -euo pipefail
+build=$1; shift
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$build" && pwd)
+prefix=$build/wineprefix
+"$root/scripts/wine-prefix.sh" "$prefix"
+
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+started_x=""
+if [ -z "${DISPLAY:-}" ]; then
+  DISPLAY=$("$root/scripts/xvfb.sh" start); export DISPLAY; started_x=$DISPLAY
+fi
+# One persistent server for the whole run: without it every test program pays about 3 s.
+wineserver -p >/dev/null 2>&1 || true
+# Start Wine's own services now, away from CTest's pipes (a service that inherits
+# a test's output pipe keeps it open and the test never ends).
+/usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -n "$started_x" ] && "$root/scripts/xvfb.sh" stop "$started_x"
+}
+trap cleanup EXIT
+
+status=0
+for arch in "$@"; do
+  echo "== tests: $arch"
+  (cd "$build/$arch" && ctest --output-on-failure -j "$(nproc)" --timeout 300) || status=1
+done
+exit $status

@@ -1,0 +1,121 @@
+#include "tests/support/TestSupport.h"
+#include <shlobj.h>
+#include <atomic>
+#include <cstdio>
+
+namespace qvtest {
+
+std::string Narrow(const wchar_t* text) {
+    if (!text) return std::string();
+    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n > 0 ? n : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize(strlen(out.c_str()));
+    return out;
+}
+
+std::wstring UniqueName(const wchar_t* prefix) {
+    static std::atomic<unsigned> counter{0};
+    wchar_t name[128];
+    swprintf(name, 128, L"%ls-%lu-%lu-%u", prefix, GetCurrentProcessId(), GetTickCount(), ++counter);
+    return name;
+}
+
+ScratchRegistry::ScratchRegistry() {
+    m_path = L"Software\\QvTests\\" + UniqueName(L"reg");
+    RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
+    RegOverridePredefKey(HKEY_CURRENT_USER, m_key);
+}
+
+ScratchRegistry::~ScratchRegistry() {
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegCloseKey(m_key);
+    RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
+}
+
+namespace {
+void RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring full = path + L"\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(full);
+            else {
+                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(full.c_str());
+            }
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+}
+
+ScratchFolder::ScratchFolder() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    m_path = std::wstring(temp) + UniqueName(L"qvtest");
+    CreateDirectoryW(m_path.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() { RemoveTree(m_path); }
+
+ScratchAppData::ScratchAppData() {
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                        0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+        const std::wstring& p = m_folder.Path();
+        RegSetValueExW(key, L"AppData", 0, REG_SZ, reinterpret_cast<const BYTE*>(p.c_str()),
+                       static_cast<DWORD>((p.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+}
+
+MessageBoxRecorder::MessageBoxRecorder() { frame::SetMessageBoxHook(&Hook, this, &m_previous, &m_previousContext); }
+MessageBoxRecorder::~MessageBoxRecorder() { frame::SetMessageBoxHook(m_previous, m_previousContext); }
+
+int MessageBoxRecorder::Hook(HWND, LPCWSTR text, LPCWSTR caption, UINT type, void* context) {
+    auto* self = static_cast<MessageBoxRecorder*>(context);
+    self->boxes.push_back(Box{text ? text : L"", caption ? caption : L"", type});
+    if (self->m_answers.empty()) return IDOK;
+    int answer = self->m_answers.front();
+    self->m_answers.erase(self->m_answers.begin());
+    return answer;
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!AfxPreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+        if (done && done()) return true;
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs) return done ? done() : true;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(10, timeoutMs - elapsed), QS_ALLINPUT);
+    }
+}
+
+void Pump(DWORD ms) { PumpUntil(nullptr, ms); }
+
+std::string TestAddress() {
+    // Every test case runs in a process of its own: the process id keeps parallel cases apart,
+    // and a counter gives one process up to eight addresses.
+    static std::atomic<unsigned> counter{0};
+    unsigned id = static_cast<unsigned>(GetCurrentProcessId()) >> 2;
+    unsigned c = 8 * (id % 31) + (counter++ % 8) + 1;
+    unsigned b = (id / 31) & 0xFF;
+    unsigned a = 1 + (id / 31 / 256) % 254;
+    char text[32];
+    snprintf(text, sizeof(text), "127.%u.%u.%u", a, b, c);
+    return text;
+}
+
+}
