@@ -11,6 +11,25 @@ namespace {
 INT_PTR CALLBACK FrameDlgProc(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
+
+// Skips a name-or-ordinal field of a dialog template.
+const WORD* SkipNameOrOrdinal(const WORD* p) {
+    if (*p == 0) return p + 1;
+    if (*p == 0xFFFF) return p + 2;
+    while (*p) ++p;
+    return p + 1;
+}
+
+// The window class a template names, or null when it uses the dialog class.
+LPCWSTR TemplateClass(LPCDLGTEMPLATEW t) {
+    auto p = reinterpret_cast<const WORD*>(t);
+    bool extended = p[0] == 1 && p[1] == 0xFFFF;
+    p += extended ? 13 : 9;  // the fixed header before the menu field
+    p = SkipNameOrOrdinal(p);
+    if (*p == 0) return nullptr;
+    if (*p == 0xFFFF) return MAKEINTRESOURCEW(p[1]);
+    return reinterpret_cast<LPCWSTR>(p);
+}
 }
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -45,6 +64,11 @@ LPCDLGTEMPLATEW CDialog::LoadTemplate(HINSTANCE* instance) const {
 }
 
 BOOL CDialog::CreateFromTemplate(LPCDLGTEMPLATEW dialogTemplate, HWND parent, HINSTANCE instance) {
+    // A template of a library may name a class that the program registered.
+    WNDCLASSW wc;
+    LPCWSTR cls = TemplateClass(dialogTemplate);
+    if (cls && !::GetClassInfoW(instance, cls, &wc) && ::GetClassInfoW(AfxGetInstanceHandle(), cls, &wc))
+        instance = AfxGetInstanceHandle();
     FrameCreateHook::Hook(this);
     HWND hWnd = ::CreateDialogIndirectParamW(instance, dialogTemplate, parent, &FrameDlgProc, 0);
     FrameCreateHook::Unhook();

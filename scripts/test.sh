@@ -26,6 +26,6 @@ trap cleanup EXIT
 status=0
 for arch in "$@"; do
   echo "== tests: $arch"
-  (cd "$build/$arch" && ctest --output-on-failure -j "$(nproc)" --timeout 300) || status=1
+  (cd "$build/$arch" && ctest --output-on-failure -j "$(nproc)" --timeout 300 ${QV_CTEST_ARGS:-}) || status=1
 done
 exit $status

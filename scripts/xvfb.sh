@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
-# start: prints a display with an X server on it (starting Xvfb when needed); stop DISPLAY: stops one we started.
+# start: starts an Xvfb of its own and prints its display; stop DISPLAY: stops one started here.
 set -euo pipefail
 case "${1:-start}" in
 start)
-  for n in $(seq 90 140); do
-    if [ -e "/tmp/.X11-unix/X$n" ] && [ -f "/tmp/.qv-xvfb-$n.pid" ] && kill -0 "$(cat /tmp/.qv-xvfb-$n.pid)" 2>/dev/null; then
-      echo ":$n"; exit 0
-    fi
-  done
-  for n in $(seq 90 140); do
+  for n in $(seq 90 250); do
     [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     echo $! > "/tmp/.qv-xvfb-$n.pid"
-    for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && { echo ":$n"; exit 0; }; sleep 0.05; done
+    for _ in $(seq 1 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && { echo ":$n"; exit 0; }
+      kill -0 "$(cat /tmp/.qv-xvfb-$n.pid)" 2>/dev/null || break  # lost the race for this display
+      sleep 0.05
+    done
   done
   echo "xvfb: no display could be started" >&2; exit 1 ;;
 stop)

@@ -1,0 +1,16 @@
+#include "frame/Frame.h"
+#include "tests/frame/testdll/TestDll.h"
+
+// Created by class name from the program: it must come out as this class, with this map.
+class CDllView : public CWnd {
+    DECLARE_DYNCREATE(CDllView)
+protected:
+    afx_msg LRESULT OnAnswer(WPARAM, LPARAM) { return DLLVIEW_ANSWER; }
+    DECLARE_MESSAGE_MAP()
+};
+
+IMPLEMENT_DYNCREATE(CDllView, CWnd)
+
+BEGIN_MESSAGE_MAP(CDllView, CWnd)
+    ON_MESSAGE(WM_DLLVIEW_ANSWER, OnAnswer)
+END_MESSAGE_MAP()
