@@ -38,6 +38,8 @@
 #define ON_WM_CTLCOLOR() QV_MSG_ENTRY(WM_CTLCOLOR, 0, 0, 0, nullptr, qv_c.result = reinterpret_cast<LRESULT>(self->OnCtlColor(QV_DC(qv_c.wParam), QV_WND(qv_c.lParam), qv_c.message - WM_CTLCOLORMSGBOX)); return TRUE;)
 #define ON_WM_DRAWITEM() QV_MSG_ENTRY(WM_DRAWITEM, 0, 0, 0, nullptr, self->OnDrawItem(static_cast<int>(qv_c.wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(qv_c.lParam)); qv_c.result = TRUE; return TRUE;)
 #define ON_WM_MEASUREITEM() QV_MSG_ENTRY(WM_MEASUREITEM, 0, 0, 0, nullptr, self->OnMeasureItem(static_cast<int>(qv_c.wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(qv_c.lParam)); qv_c.result = TRUE; return TRUE;)
+#define ON_WM_COMPAREITEM() QV_MSG_ENTRY(WM_COMPAREITEM, 0, 0, 0, nullptr, qv_c.result = self->OnCompareItem(static_cast<int>(qv_c.wParam), reinterpret_cast<LPCOMPAREITEMSTRUCT>(qv_c.lParam)); return TRUE;)
+#define ON_WM_DELETEITEM() QV_MSG_ENTRY(WM_DELETEITEM, 0, 0, 0, nullptr, self->OnDeleteItem(static_cast<int>(qv_c.wParam), reinterpret_cast<LPDELETEITEMSTRUCT>(qv_c.lParam)); qv_c.result = TRUE; return TRUE;)
 #define ON_WM_HSCROLL() QV_VOID_ENTRY(WM_HSCROLL, OnHScroll(LOWORD(qv_c.wParam), static_cast<short>(HIWORD(qv_c.wParam)), reinterpret_cast<CScrollBar*>(QV_WND(qv_c.lParam))))
 #define ON_WM_VSCROLL() QV_VOID_ENTRY(WM_VSCROLL, OnVScroll(LOWORD(qv_c.wParam), static_cast<short>(HIWORD(qv_c.wParam)), reinterpret_cast<CScrollBar*>(QV_WND(qv_c.lParam))))
 #define ON_WM_CONTEXTMENU() QV_VOID_ENTRY(WM_CONTEXTMENU, OnContextMenu(QV_WND(qv_c.wParam), QV_PT))

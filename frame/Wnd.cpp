@@ -590,6 +590,17 @@ void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT) {
     Default();
 }
 
+int CWnd::OnCompareItem(int, LPCOMPAREITEMSTRUCT cis) {
+    LRESULT r = 0;
+    if (ReflectLastMsg(cis->hwndItem, &r)) return static_cast<int>(r);
+    return static_cast<int>(Default());
+}
+
+void CWnd::OnDeleteItem(int, LPDELETEITEMSTRUCT dis) {
+    if (ReflectLastMsg(dis->hwndItem)) return;
+    Default();
+}
+
 void CWnd::OnHScroll(UINT, UINT, CScrollBar* bar) {
     if (bar && ReflectLastMsg(bar->GetSafeHwnd())) return;
     Default();
@@ -608,6 +619,8 @@ const AFX_MSGMAP* CWnd::GetThisMessageMap() {
         ON_WM_CTLCOLOR()
         ON_WM_DRAWITEM()
         ON_WM_MEASUREITEM()
+        ON_WM_COMPAREITEM()
+        ON_WM_DELETEITEM()
         ON_WM_HSCROLL()
         ON_WM_VSCROLL()
         {0, 0, 0, 0, nullptr, nullptr}};

@@ -219,6 +219,8 @@ protected:
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
     afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT dis);
     afx_msg void OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis);
+    afx_msg int OnCompareItem(int id, LPCOMPAREITEMSTRUCT cis);
+    afx_msg void OnDeleteItem(int id, LPDELETEITEMSTRUCT dis);
     afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
     afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
     afx_msg void OnContextMenu(CWnd* wnd, CPoint point);

@@ -33,6 +33,28 @@ ScratchRegistry::~ScratchRegistry() {
     RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
 }
 
+ScratchMachineRegistry::ScratchMachineRegistry() {
+    // The scratch key lives in the user's real hive, so that it does not depend on a
+    // ScratchRegistry being alive or not.
+    HKEY user = nullptr;
+    if (RegOpenCurrentUser(KEY_ALL_ACCESS, &user) != ERROR_SUCCESS) return;
+    RegCreateKeyExW(user, L"Software\\QvTests", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_parent, nullptr);
+    RegCloseKey(user);
+    if (!m_parent) return;
+    m_name = UniqueName(L"machine");
+    RegCreateKeyExW(m_parent, m_name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, m_key);
+}
+
+ScratchMachineRegistry::~ScratchMachineRegistry() {
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    if (m_key) RegCloseKey(m_key);
+    if (m_parent) {
+        RegDeleteTreeW(m_parent, m_name.c_str());
+        RegCloseKey(m_parent);
+    }
+}
+
 namespace {
 void RemoveTree(const std::wstring& path) {
     WIN32_FIND_DATAW fd;

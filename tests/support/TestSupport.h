@@ -26,6 +26,18 @@ private:
     std::wstring m_path;
 };
 
+// Redirects HKEY_LOCAL_MACHINE (the installation's values) to a scratch key for the fixture's life.
+class ScratchMachineRegistry {
+public:
+    ScratchMachineRegistry();
+    ~ScratchMachineRegistry();
+    HKEY Root() const { return m_key; }
+private:
+    HKEY m_parent = nullptr;
+    HKEY m_key = nullptr;
+    std::wstring m_name;
+};
+
 // A folder of its own under the temporary folder, removed with its contents.
 class ScratchFolder {
 public:

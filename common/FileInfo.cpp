@@ -1,0 +1,3 @@
+#include "common/FileInfo.h"
+
+CFileInfo::~CFileInfo() = default;

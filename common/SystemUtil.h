@@ -1,0 +1,13 @@
+#pragma once
+// The system's and the module's versions, and running a program to its end.
+#include "frame/Frame.h"
+
+// The major version number the system reports.
+int GetOSMajorVersion();
+// A text of the version resource of the module (this code's own module when none is given),
+// looked up under its first translation, with ',' turned into '.' and blanks dropped
+// ("1, 0, 0, 1" gives "1.0.0.1"); empty when there is no such resource or value.
+CString GetVersionText(LPCWSTR name, HMODULE module = nullptr);
+// Starts the file through the shell (verb, parameters and folder), hidden, and waits until the
+// started process has ended; 1 whether or not it could be started.
+int RunAndWait(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR folder);

@@ -1,0 +1,146 @@
+#include "devserver/ServerState.h"
+#include "common/QuarvParse.h"
+#include "devserver/Wire.h"
+#include <ws2tcpip.h>
+
+namespace devserver {
+
+namespace {
+
+struct WinsockInit {
+    WinsockInit() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+    ~WinsockInit() { WSACleanup(); }
+};
+
+SOCKET Listen(const std::string& address, int port, std::string* error) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) {
+        if (error) *error = "socket: " + std::to_string(WSAGetLastError());
+        return INVALID_SOCKET;
+    }
+    BOOL on = TRUE;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof(on));
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<u_short>(port));
+    sa.sin_addr.s_addr = inet_addr(address.c_str());
+    if (bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 || listen(s, SOMAXCONN) != 0) {
+        if (error) *error = "bind " + address + ":" + std::to_string(port) + ": " + std::to_string(WSAGetLastError());
+        closesocket(s);
+        return INVALID_SOCKET;
+    }
+    return s;
+}
+
+void Accept(Server::State* state, SOCKET listener, int port) {
+    for (;;) {
+        SOCKET s = accept(listener, nullptr, nullptr);
+        if (s == INVALID_SOCKET) return;  // the listener was closed
+        BOOL on = TRUE;
+        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on));
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->stopping) {
+            closesocket(s);
+            return;
+        }
+        // Reap the connections that have ended.
+        auto& list = state->connections;
+        for (auto it = list.begin(); it != list.end();) {
+            if ((*it)->done) {
+                (*it)->thread.join();
+                closesocket((*it)->socket);
+                it = list.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto c = std::make_unique<Connection>();
+        c->socket = s;
+        c->port = port;
+        Server::State* st = state;
+        Connection* conn = c.get();
+        c->thread = std::thread([st, s, port, conn] {
+            if (port == st->options.mainPort) ServeMain(*st, s);
+            else if (port == st->options.updatePort) ServeUpdate(*st, s);
+            else ServeTransfer(*st, s);
+            shutdown(s, SD_BOTH);
+            conn->done = true;
+        });
+        state->connections.push_back(std::move(c));
+    }
+}
+
+}
+
+void Server::State::CountRequest(const std::string& command) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++requests[command];
+}
+
+bool SendRecord(SOCKET s, CQuarvParse& record) {
+    record.Build();
+    return SendAll(s, record.GetText(), static_cast<size_t>(record.GetLength()));
+}
+
+Server::Server() {}
+
+Server::~Server() { Stop(); }
+
+bool Server::Start(const Options& options, std::string* error) {
+    static WinsockInit winsock;
+    Stop();
+    m_state = std::make_unique<State>();
+    m_state->options = options;
+    if (!m_state->store.Open(options.dataFolder, options.seedFile, error)) {
+        m_state.reset();
+        return false;
+    }
+    for (int port : {options.mainPort, options.transferPort, options.updatePort}) {
+        SOCKET s = Listen(options.address, port, error);
+        if (s == INVALID_SOCKET) {
+            Stop();
+            return false;
+        }
+        m_state->listeners.push_back(s);
+        m_state->acceptors.emplace_back(&Accept, m_state.get(), s, port);
+    }
+    return true;
+}
+
+void Server::Stop() {
+    if (!m_state) return;
+    m_state->stopping = true;
+    for (SOCKET s : m_state->listeners) closesocket(s);
+    for (auto& t : m_state->acceptors) t.join();
+    std::vector<std::unique_ptr<Connection>> connections;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        connections.swap(m_state->connections);
+        for (auto& c : connections) shutdown(c->socket, SD_BOTH);  // unblocks the session's recv
+        m_state->channelArrived.notify_all();
+    }
+    for (auto& c : connections) {
+        if (c->thread.joinable()) c->thread.join();
+        closesocket(c->socket);
+    }
+    m_state.reset();
+}
+
+int Server::RequestCount(const char* command) const {
+    if (!m_state) return 0;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    auto it = m_state->requests.find(command);
+    return it == m_state->requests.end() ? 0 : it->second;
+}
+
+void Server::DropMainConnections() {
+    if (!m_state) return;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    for (auto& c : m_state->connections)
+        if (c->port == m_state->options.mainPort) shutdown(c->socket, SD_BOTH);
+}
+
+}

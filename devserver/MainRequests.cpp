@@ -1,0 +1,9 @@
+// Requests of the main server that later features add to.
+#include "devserver/MainSession.h"
+#include "common/QuarvParse.h"
+
+namespace devserver {
+
+void HandleMainRequest(MainSession&, CQuarvParse&) {}
+
+}

@@ -1,0 +1,21 @@
+#pragma once
+// One client on the main server: who is logged in, and how replies go back.
+#include "devserver/ServerState.h"
+
+class CQuarvParse;
+
+namespace devserver {
+
+struct MainSession {
+    Server::State& state;
+    SOCKET socket;
+    const User* user = nullptr;
+    int transfer = 0;  // the transfer number granted by "file"/"transfer" start, 0 when none
+
+    bool Send(CQuarvParse& record);
+};
+
+// Requests beyond the greeting, login and logout; unknown ones are answered with nothing.
+void HandleMainRequest(MainSession& session, CQuarvParse& request);
+
+}

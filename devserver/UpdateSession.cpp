@@ -1,0 +1,36 @@
+// The update server (9908): greets, then tells the client where the main server is.
+#include "devserver/ServerState.h"
+#include "common/QuarvParse.h"
+#include "devserver/Wire.h"
+
+namespace devserver {
+
+void ServeUpdate(Server::State& state, SOCKET s) {
+    CQuarvParse greeting;
+    greeting.SetCommand("connect");
+    greeting.SetString("status", L"ok");
+    greeting.SetString("os", L"linux");
+    if (!SendRecord(s, greeting)) return;
+    std::string pending, line;
+    while (!state.stopping && RecvLine(s, pending, line)) {
+        CQuarvParse request;
+        request.Reset();
+        if (request.Parse(line.c_str(), static_cast<int>(line.size())) != 0) continue;
+        state.CountRequest(std::string("update:") + request.GetCommand() + "." + request.GetSubCommand());
+        if (!request.IsCommand("connect")) continue;
+        if (request.Check("status", L"end")) break;
+        // "update" (login view) and "check" (start dialog, updater): no new version; the main
+        // server is this server's own address.
+        CQuarvParse reply;
+        reply.SetCommand("connect");
+        reply.SetSubCommand(request.GetSubCommand());
+        reply.SetString("status", L"no");
+        std::wstring address(state.options.address.begin(), state.options.address.end());
+        reply.SetString("address", address.c_str());
+        reply.SetString("message", L"");
+        reply.SetInt("num", 0);
+        if (!SendRecord(s, reply)) break;
+    }
+}
+
+}

@@ -1,0 +1,66 @@
+#include "devserver/Wire.h"
+#include <cstring>
+
+namespace devserver {
+
+bool SendAll(SOCKET s, const void* data, size_t length) {
+    const char* p = static_cast<const char*>(data);
+    while (length > 0) {
+        int n = send(s, p, static_cast<int>(length > 65536 ? 65536 : length), 0);
+        if (n <= 0) return false;
+        p += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool RecvExact(SOCKET s, void* data, size_t length) {
+    char* p = static_cast<char*>(data);
+    while (length > 0) {
+        int n = recv(s, p, static_cast<int>(length > 1048576 ? 1048576 : length), 0);
+        if (n <= 0) return false;
+        p += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool RecvLine(SOCKET s, std::string& pending, std::string& line, size_t maxLength) {
+    for (;;) {
+        size_t lf = pending.find('\n');
+        if (lf != std::string::npos) {
+            line.assign(pending, 0, lf);
+            pending.erase(0, lf + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return true;
+        }
+        if (pending.size() > maxLength) return false;
+        char chunk[4096];
+        int n = recv(s, chunk, sizeof(chunk), 0);
+        if (n <= 0) return false;
+        pending.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+bool SendFrame(SOCKET s, const void* data, uint32_t length) {
+    unsigned char header[4] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+                               static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
+    if (length == 0) return SendAll(s, header, 4);
+    if (length > (1u << 30)) return false;  // frames are small; this also keeps 4 + length in range
+    // One buffer, one send: header and payload never split across writers.
+    std::vector<char> frame(4 + static_cast<size_t>(length));
+    memcpy(frame.data(), header, 4);
+    memcpy(frame.data() + 4, data, length);
+    return SendAll(s, frame.data(), frame.size());
+}
+
+bool RecvFrame(SOCKET s, std::vector<char>& payload, uint32_t maxLength) {
+    unsigned char header[4];
+    if (!RecvExact(s, header, 4)) return false;
+    uint32_t length = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
+    if (length > maxLength) return false;
+    payload.resize(length);
+    return length == 0 || RecvExact(s, payload.data(), length);
+}
+
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Blocking socket helpers of the stand-in servers: whole sends, lines and frames.
+#include <winsock2.h>
+#include <string>
+#include <vector>
+#include <cstdint>
+
+namespace devserver {
+
+bool SendAll(SOCKET s, const void* data, size_t length);
+// Reads the next line (without its line feed) into `line`; `pending` keeps bytes read past it.
+// False when the peer closed or the line grew past maxLength.
+bool RecvLine(SOCKET s, std::string& pending, std::string& line, size_t maxLength = 8191);
+bool SendFrame(SOCKET s, const void* data, uint32_t length);
+// Reads one frame of at most maxLength bytes; false on close, error or a longer frame.
+bool RecvFrame(SOCKET s, std::vector<char>& payload, uint32_t maxLength);
+bool RecvExact(SOCKET s, void* data, size_t length);
+
+}

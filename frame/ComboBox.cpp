@@ -1,0 +1,45 @@
+#include "frame/ComboBox.h"
+
+IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+
+BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(L"COMBOBOX", nullptr, style, rect, parent, id);
+}
+
+void CComboBox::GetLBText(int index, CString& text) const {
+    text.Empty();
+    int n = GetLBTextLen(index);
+    if (n <= 0) return;  // CB_ERR for a missing item
+    wchar_t* p = text.GetBufferSetLength(n + 1);
+    int copied = GetLBText(index, p);
+    text.ReleaseBuffer(copied > 0 ? copied : 0);
+}
+
+void* CComboBox::GetItemDataPtr(int index) const {
+    LRESULT r = SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(index));
+    return r == CB_ERR ? nullptr : reinterpret_cast<void*>(r);
+}
+
+BOOL CComboBox::GetComboBoxInfo(PCOMBOBOXINFO info) const {
+    if (!info) return FALSE;
+    info->cbSize = sizeof(COMBOBOXINFO);
+    return ::GetComboBoxInfo(m_hWnd, info);
+}
+
+void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+int CComboBox::CompareItem(LPCOMPAREITEMSTRUCT) { return 0; }
+void CComboBox::DeleteItem(LPDELETEITEMSTRUCT) {}
+
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    LRESULT r = TRUE;
+    switch (message) {
+    case WM_DRAWITEM: DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); break;
+    case WM_MEASUREITEM: MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); break;
+    case WM_COMPAREITEM: r = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)); break;
+    case WM_DELETEITEM: DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)); break;
+    default: return CWnd::OnChildNotify(message, wParam, lParam, result);
+    }
+    if (result) *result = r;
+    return TRUE;
+}

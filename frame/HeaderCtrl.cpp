@@ -1,0 +1,28 @@
+#include "frame/HeaderCtrl.h"
+#include "frame/ImageList.h"
+
+IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
+
+BOOL CHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
+    ::InitCommonControlsEx(&icc);
+    return CWnd::Create(WC_HEADERW, nullptr, style, rect, parent, id);
+}
+
+CImageList* CHeaderCtrl::GetImageList() const {
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(HDM_GETIMAGELIST)));
+}
+
+CImageList* CHeaderCtrl::SetImageList(CImageList* list) {
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
+        SendMessage(HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr))));
+}
+
+void CHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, result);
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (result) *result = TRUE;
+    return TRUE;
+}
