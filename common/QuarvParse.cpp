@@ -277,5 +277,6 @@ CString CQuarvParse::GetLogText() const {
         if (!item.HasValue()) continue;
         text += IsSecret(item, 0) ? kMask : item.GetValue();
     }
-    return CString(CTextConvert(text.c_str()).GetWide());
+    // Text values are UTF-8 on the line: shown as the text they are.
+    return CString(CTextConvert(text.c_str(), TEXT_FORM_UTF8).GetWide());
 }

@@ -107,7 +107,9 @@ CString GetErrorText(DWORD error) {
     wchar_t text[1024 + 1] = {};
     DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
                              0, text, 1024, nullptr);
-    return n == 0 ? CString() : CString(text, static_cast<int>(n));
+    CString result = n == 0 ? CString() : CString(text, static_cast<int>(n));
+    result.TrimRight();  // the system's texts end in a line break, which would split a log line
+    return result;
 }
 
 CString DecodeBase64Text(const CString& text) {

@@ -38,7 +38,12 @@ SOCKET Listen(const std::string& address, int port, std::string* error) {
 void Accept(Server::State* state, SOCKET listener, int port) {
     for (;;) {
         SOCKET s = accept(listener, nullptr, nullptr);
-        if (s == INVALID_SOCKET) return;  // the listener was closed
+        if (s == INVALID_SOCKET) {
+            if (state->stopping) return;  // the listener was closed
+            // A client that reset before it was taken: the port keeps serving the others.
+            Sleep(1);
+            continue;
+        }
         BOOL on = TRUE;
         setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on));
         std::lock_guard<std::mutex> lock(state->mutex);
@@ -57,15 +62,24 @@ void Accept(Server::State* state, SOCKET listener, int port) {
                 ++it;
             }
         }
+        ++state->accepted[port];
         auto c = std::make_unique<Connection>();
         c->socket = s;
         c->port = port;
+        if (port == state->options.mainPort && state->stallMain) {
+            c->stalled = true;
+            int small = 4096;
+            setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&small), sizeof(small));
+        }
         Server::State* st = state;
         Connection* conn = c.get();
         c->thread = std::thread([st, s, port, conn] {
-            if (port == st->options.mainPort) ServeMain(*st, s);
-            else if (port == st->options.updatePort) ServeUpdate(*st, s);
-            else ServeTransfer(*st, s);
+            try {
+                if (port == st->options.mainPort) ServeMain(*st, *conn);
+                else if (port == st->options.updatePort) ServeUpdate(*st, *conn);
+                else ServeTransfer(*st, *conn);
+            } catch (...) {
+            }
             shutdown(s, SD_BOTH);
             conn->done = true;
         });
@@ -75,14 +89,23 @@ void Accept(Server::State* state, SOCKET listener, int port) {
 
 }
 
-void Server::State::CountRequest(const std::string& command) {
+void Server::State::CountRequest(const std::string& command, const std::string& line) {
     std::lock_guard<std::mutex> lock(mutex);
     ++requests[command];
+    lastRequests[command] = line;
 }
 
-bool SendRecord(SOCKET s, CQuarvParse& record) {
+bool SendRecord(Server::State& state, Connection& connection, CQuarvParse& record) {
     record.Build();
-    return SendAll(s, record.GetText(), static_cast<size_t>(record.GetLength()));
+    const char* text = record.GetText();
+    size_t length = static_cast<size_t>(record.GetLength());
+    std::lock_guard<std::mutex> lock(connection.sendMutex);
+    DWORD delay = state.splitDelay;
+    if (delay == 0 || length < 2) return SendAll(connection.socket, text, length);
+    size_t half = length / 2;
+    if (!SendAll(connection.socket, text, half)) return false;
+    Sleep(delay);
+    return SendAll(connection.socket, text + half, length - half);
 }
 
 Server::Server() {}
@@ -92,6 +115,11 @@ Server::~Server() { Stop(); }
 bool Server::Start(const Options& options, std::string* error) {
     static WinsockInit winsock;
     Stop();
+    if (options.dataFolder.empty()) {
+        // An empty folder name would put the data files in the root of the drive.
+        if (error) *error = "no data folder";
+        return false;
+    }
     m_state = std::make_unique<State>();
     m_state->options = options;
     if (!m_state->store.Open(options.dataFolder, options.seedFile, error)) {
@@ -119,7 +147,10 @@ void Server::Stop() {
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         connections.swap(m_state->connections);
-        for (auto& c : connections) shutdown(c->socket, SD_BOTH);  // unblocks the session's recv
+        for (auto& c : connections) {
+            c->closing = true;
+            shutdown(c->socket, SD_BOTH);
+        }
         m_state->channelArrived.notify_all();
     }
     for (auto& c : connections) {
@@ -136,11 +167,50 @@ int Server::RequestCount(const char* command) const {
     return it == m_state->requests.end() ? 0 : it->second;
 }
 
+std::string Server::LastRequest(const char* command) const {
+    if (!m_state) return std::string();
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    auto it = m_state->lastRequests.find(command);
+    return it == m_state->lastRequests.end() ? std::string() : it->second;
+}
+
+int Server::ConnectionCount(int port) const {
+    if (!m_state) return 0;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    auto it = m_state->accepted.find(port);
+    return it == m_state->accepted.end() ? 0 : it->second;
+}
+
+void Server::SendRaw(int port, const std::string& bytes) {
+    if (!m_state) return;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    for (auto& c : m_state->connections) {
+        if (c->port != port || c->done) continue;
+        std::lock_guard<std::mutex> send(c->sendMutex);
+        SendAll(c->socket, bytes.data(), bytes.size());
+    }
+}
+
+void Server::SetStallMain(bool stall) {
+    if (m_state) m_state->stallMain = stall;
+}
+
+void Server::SetSplitReplies(DWORD milliseconds) {
+    if (m_state) m_state->splitDelay = milliseconds;
+}
+
+void Server::SetTransferEcho(bool echo) {
+    if (m_state) m_state->transferEcho = echo;
+}
+
 void Server::DropMainConnections() {
     if (!m_state) return;
     std::lock_guard<std::mutex> lock(m_state->mutex);
     for (auto& c : m_state->connections)
-        if (c->port == m_state->options.mainPort) shutdown(c->socket, SD_BOTH);
+        if (c->port == m_state->options.mainPort) {
+            c->closing = true;
+            shutdown(c->socket, SD_BOTH);
+        }
 }
 
 }

@@ -10,7 +10,7 @@ namespace devserver {
 
 struct Options {
     std::string address = "127.0.0.1";  // loopback address to bind; tests use one of their own
-    std::wstring dataFolder;             // domain, users and files; created and seeded when empty
+    std::wstring dataFolder;             // required: domain, users and files; seeded when it holds no data yet
     std::wstring seedFile;               // record lines to seed a new data folder from; empty: the built-in demo seed
     int mainPort = 9901;
     int transferPort = 9902;
@@ -30,10 +30,26 @@ public:
     // Closes every connection and joins every thread.
     void Stop();
 
-    // Counts of requests handled, by command word ("noop", "login", ...), for tests.
+    // Counts of requests handled, by command word ("noop", "login", ...), for tests; the update
+    // server's count as "update:command.sub".
     int RequestCount(const char* command) const;
+    // The last request line (without its line feed) counted under that name; "" when none.
+    std::string LastRequest(const char* command) const;
+    // Connections accepted so far on a port.
+    int ConnectionCount(int port) const;
     // Drops every open connection on the main port (a server that goes away).
     void DropMainConnections();
+
+    // Test controls.
+    // Sends the bytes as they are to every open connection on the port.
+    void SendRaw(int port, const std::string& bytes);
+    // Main connections accepted while this is set greet and then read nothing (with a small
+    // receive buffer), so that a client's sends stall; clearing it lets them read again.
+    void SetStallMain(bool stall);
+    // Every reply line goes out in two halves with this pause between them; 0 sends it whole.
+    void SetSplitReplies(DWORD milliseconds);
+    // Once introduced, the transfer channel sends back every frame it receives.
+    void SetTransferEcho(bool echo);
 
     struct State;
 private:

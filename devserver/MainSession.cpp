@@ -60,18 +60,20 @@ void OnLogout(MainSession& session, CQuarvParse&) {
 
 }
 
-bool MainSession::Send(CQuarvParse& record) { return SendRecord(socket, record); }
+bool MainSession::Send(CQuarvParse& record) { return SendRecord(state, connection, record); }
 
-void ServeMain(Server::State& state, SOCKET s) {
-    MainSession session{state, s};
+void ServeMain(Server::State& state, Connection& connection) {
+    MainSession session{state, connection};
     Greet(session);
     std::string pending, line;
-    while (!state.stopping && RecvLine(s, pending, line)) {
+    for (;;) {
+        while (connection.stalled && state.stallMain && !connection.closing) Sleep(10);
+        if (!RecvLine(connection.socket, pending, line, 8191, &connection.closing)) break;
         CQuarvParse request;
         request.Reset();
         if (request.Parse(line.c_str(), static_cast<int>(line.size())) != 0) continue;
         std::string command = request.GetCommand();
-        state.CountRequest(command);
+        state.CountRequest(command, line);
         if (command == "connect" && request.Check("status", L"end")) break;
         if (command == "noop") continue;  // keep-alive: nothing to answer
         if (command == "login") OnLogin(session, request);

@@ -8,7 +8,7 @@ namespace devserver {
 
 struct MainSession {
     Server::State& state;
-    SOCKET socket;
+    Connection& connection;
     const User* user = nullptr;
     int transfer = 0;  // the transfer number granted by "file"/"transfer" start, 0 when none
 

@@ -5,18 +5,19 @@
 
 namespace devserver {
 
-void ServeUpdate(Server::State& state, SOCKET s) {
+void ServeUpdate(Server::State& state, Connection& connection) {
+    SOCKET s = connection.socket;
     CQuarvParse greeting;
     greeting.SetCommand("connect");
     greeting.SetString("status", L"ok");
     greeting.SetString("os", L"linux");
-    if (!SendRecord(s, greeting)) return;
+    if (!SendRecord(state, connection, greeting)) return;
     std::string pending, line;
-    while (!state.stopping && RecvLine(s, pending, line)) {
+    while (RecvLine(s, pending, line, 8191, &connection.closing)) {
         CQuarvParse request;
         request.Reset();
         if (request.Parse(line.c_str(), static_cast<int>(line.size())) != 0) continue;
-        state.CountRequest(std::string("update:") + request.GetCommand() + "." + request.GetSubCommand());
+        state.CountRequest(std::string("update:") + request.GetCommand() + "." + request.GetSubCommand(), line);
         if (!request.IsCommand("connect")) continue;
         if (request.Check("status", L"end")) break;
         // "update" (login view) and "check" (start dialog, updater): no new version; the main
@@ -29,7 +30,7 @@ void ServeUpdate(Server::State& state, SOCKET s) {
         reply.SetString("address", address.c_str());
         reply.SetString("message", L"");
         reply.SetInt("num", 0);
-        if (!SendRecord(s, reply)) break;
+        if (!SendRecord(state, connection, reply)) break;
     }
 }
 

@@ -14,9 +14,23 @@ bool SendAll(SOCKET s, const void* data, size_t length) {
     return true;
 }
 
-bool RecvExact(SOCKET s, void* data, size_t length) {
+bool WaitReadable(SOCKET s, StopFlag stop) {
+    if (!stop) return true;
+    for (;;) {
+        if (*stop) return false;
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(s, &readable);
+        timeval step{0, 50000};
+        int ready = select(0, &readable, nullptr, nullptr, &step);
+        if (ready != 0) return !*stop;  // readable, or an error that the read will report
+    }
+}
+
+bool RecvExact(SOCKET s, void* data, size_t length, StopFlag stop) {
     char* p = static_cast<char*>(data);
     while (length > 0) {
+        if (!WaitReadable(s, stop)) return false;
         int n = recv(s, p, static_cast<int>(length > 1048576 ? 1048576 : length), 0);
         if (n <= 0) return false;
         p += n;
@@ -25,7 +39,7 @@ bool RecvExact(SOCKET s, void* data, size_t length) {
     return true;
 }
 
-bool RecvLine(SOCKET s, std::string& pending, std::string& line, size_t maxLength) {
+bool RecvLine(SOCKET s, std::string& pending, std::string& line, size_t maxLength, StopFlag stop) {
     for (;;) {
         size_t lf = pending.find('\n');
         if (lf != std::string::npos) {
@@ -35,6 +49,7 @@ bool RecvLine(SOCKET s, std::string& pending, std::string& line, size_t maxLengt
             return true;
         }
         if (pending.size() > maxLength) return false;
+        if (!WaitReadable(s, stop)) return false;
         char chunk[4096];
         int n = recv(s, chunk, sizeof(chunk), 0);
         if (n <= 0) return false;
@@ -54,13 +69,13 @@ bool SendFrame(SOCKET s, const void* data, uint32_t length) {
     return SendAll(s, frame.data(), frame.size());
 }
 
-bool RecvFrame(SOCKET s, std::vector<char>& payload, uint32_t maxLength) {
+bool RecvFrame(SOCKET s, std::vector<char>& payload, uint32_t maxLength, StopFlag stop) {
     unsigned char header[4];
-    if (!RecvExact(s, header, 4)) return false;
+    if (!RecvExact(s, header, 4, stop)) return false;
     uint32_t length = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
     if (length > maxLength) return false;
     payload.resize(length);
-    return length == 0 || RecvExact(s, payload.data(), length);
+    return length == 0 || RecvExact(s, payload.data(), length, stop);
 }
 
 }

@@ -1,19 +1,26 @@
 #pragma once
 // Blocking socket helpers of the stand-in servers: whole sends, lines and frames.
 #include <winsock2.h>
+#include <atomic>
 #include <string>
 #include <vector>
 #include <cstdint>
 
 namespace devserver {
 
+// The reads below give up once *stop is set: they wait in short steps, since under Wine a
+// shutdown from another thread does not wake a read that is blocked.
+using StopFlag = const std::atomic<bool>*;
+
 bool SendAll(SOCKET s, const void* data, size_t length);
+// True when a read would not block; false once *stop is set first.
+bool WaitReadable(SOCKET s, StopFlag stop);
 // Reads the next line (without its line feed) into `line`; `pending` keeps bytes read past it.
 // False when the peer closed or the line grew past maxLength.
-bool RecvLine(SOCKET s, std::string& pending, std::string& line, size_t maxLength = 8191);
+bool RecvLine(SOCKET s, std::string& pending, std::string& line, size_t maxLength = 8191, StopFlag stop = nullptr);
 bool SendFrame(SOCKET s, const void* data, uint32_t length);
 // Reads one frame of at most maxLength bytes; false on close, error or a longer frame.
-bool RecvFrame(SOCKET s, std::vector<char>& payload, uint32_t maxLength);
-bool RecvExact(SOCKET s, void* data, size_t length);
+bool RecvFrame(SOCKET s, std::vector<char>& payload, uint32_t maxLength, StopFlag stop = nullptr);
+bool RecvExact(SOCKET s, void* data, size_t length, StopFlag stop = nullptr);
 
 }

@@ -490,4 +490,10 @@ TEST_CASE("GetLogText shows raw values and masks passwords") {
     folder.SetInfo(&plain);
     CString shown = folder.GetLogText();
     CHECK(qvtest::Narrow(shown).find("?info=" + std::string(folder.GetValue("info"))) != std::string::npos);
+
+    // Text values travel as UTF-8 and are shown as the text they are, whatever the ANSI code page.
+    CQuarvParse korean;
+    korean.SetCommand("file");
+    korean.SetString("name", L"\uBB38\uC11C.txt");
+    CHECK(korean.GetLogText().Find(L"name=\uBB38\uC11C.txt") > 0);
 }

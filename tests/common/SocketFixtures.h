@@ -1,0 +1,74 @@
+#pragma once
+// Fixtures of the socket tests: a devserver of the test's own that the settings point at, and an
+// owner window that records what the socket announces.
+#include "devserver/DevServer.h"
+#include "tests/support/TestSupport.h"
+#include "common/QuarvParse.h"
+#include "common/QuarvSocket.h"
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qvsock {
+
+// Scratch registry (user and machine) and application-data folder, a devserver on a loopback
+// address of the test's own, and "system.Server" and "install.UpdateServer" pointing at it.
+struct Stand {
+    explicit Stand(bool start = true);
+    void Start();
+    // Points the main-server and update-server settings elsewhere.
+    void PointAt(const std::string& main, const std::string& update);
+    std::vector<std::string> Log() const;
+    // Log lines that hold the text.
+    int CountLog(const std::string& text) const;
+    std::string LogText() const;
+    // Waits (pumping messages) until that many log lines hold the text. The file is read only
+    // now and then: a reader that holds it all the time would keep the writer out.
+    bool WaitForLog(const std::string& text, int count, DWORD timeoutMs) const;
+
+    qvtest::ScratchRegistry registry;
+    qvtest::ScratchMachineRegistry machine;
+    qvtest::ScratchAppData appData;
+    qvtest::ScratchFolder folder;
+    devserver::Server server;
+    devserver::Options options;
+};
+
+// A message-only window that owns sockets: each FD_READ makes one Receive step, and every
+// socket and command message is recorded.
+class CSocketOwner : public CWnd {
+public:
+    CSocketOwner();
+    ~CSocketOwner() override;
+
+    CQuarvSocket* socket = nullptr;
+    bool setConnected = true;    // FD_CONNECT without error: status 1 when it was 0 or connect-failed
+    bool startKeepAlive = false; // FD_CONNECT without error: start the keep-alive thread
+    bool checkErrors = false;    // a failed receive goes to CheckError
+
+    std::vector<std::pair<WORD, WORD>> events;        // event, error
+    std::vector<int> reads;                            // every Receive result
+    std::vector<std::string> lines;                    // the text of every completed line
+    std::vector<std::pair<WPARAM, LPARAM>> commands;   // WM_QUARV_COMMAND
+
+    int CountEvents(WORD event) const;
+    bool HasRead(int result) const;
+    bool HasCommand(WPARAM wParam, LPARAM lParam) const;
+
+protected:
+    LRESULT OnSocket(WPARAM wParam, LPARAM lParam);
+    LRESULT OnQuarvCommand(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CQuarvParse m_record;
+};
+
+// Waits (pumping messages) until that many socket helper threads run.
+bool WaitForHelpers(LONG count, DWORD timeoutMs);
+
+std::wstring Wide(const std::string& text);
+std::string Field(const CQuarvParse& record, const char* key);
+std::string Hex(DWORD value);
+
+}
