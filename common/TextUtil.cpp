@@ -1,5 +1,5 @@
 #include "common/TextUtil.h"
-#include "common/AnsiText.h"
+#include "common/Base64.h"
 #include "common/QuarvText.h"
 #include <string>
 
@@ -24,18 +24,6 @@ CString Unit(LONGLONG value, double divisor, LPCWSTR unit) {
     CString number;
     number.Format(L"%.1lf", static_cast<double>(value) / divisor);
     return GroupDigits(number) + unit;
-}
-
-const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-const size_t kBase64Limit = 1024;
-
-int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
 }
 
 }
@@ -113,44 +101,13 @@ CString GetErrorText(DWORD error) {
 }
 
 CString DecodeBase64Text(const CString& text) {
-    std::string in = qvansi::ToAnsi(text);
-    std::string out;
-    int group[4];
-    int filled = 0;
-    for (char c : in) {
-        if (c == '=') {
-            // Padding ends the data: what the last group holds is kept.
-            if (filled >= 2 && out.size() < kBase64Limit) out += static_cast<char>((group[0] << 2) | (group[1] >> 4));
-            if (filled >= 3 && out.size() < kBase64Limit) out += static_cast<char>(((group[1] & 0xF) << 4) | (group[2] >> 2));
-            filled = 0;
-            break;
-        }
-        int v = Base64Value(c);
-        if (v < 0) continue;
-        group[filled++] = v;
-        if (filled < 4) continue;
-        filled = 0;
-        const char bytes[3] = {static_cast<char>((group[0] << 2) | (group[1] >> 4)),
-                               static_cast<char>(((group[1] & 0xF) << 4) | (group[2] >> 2)),
-                               static_cast<char>(((group[2] & 0x3) << 6) | group[3])};
-        for (char b : bytes)
-            if (out.size() < kBase64Limit) out += b;
-    }
-    return qvansi::FromAnsi(out.data(), out.size());
+    CString out;
+    CBase64().DecodeString(text.GetString(), out);
+    return out;
 }
 
 CString EncodeBase64Text(const CString& text) {
-    std::string in = qvansi::ToAnsi(text);
-    in += '\0';
     CString out;
-    for (size_t i = 0; i < in.size(); i += 3) {
-        unsigned b0 = static_cast<unsigned char>(in[i]);
-        unsigned b1 = i + 1 < in.size() ? static_cast<unsigned char>(in[i + 1]) : 0;
-        unsigned b2 = i + 2 < in.size() ? static_cast<unsigned char>(in[i + 2]) : 0;
-        out += static_cast<wchar_t>(kBase64[b0 >> 2]);
-        out += static_cast<wchar_t>(kBase64[((b0 & 0x3) << 4) | (b1 >> 4)]);
-        out += i + 1 < in.size() ? static_cast<wchar_t>(kBase64[((b1 & 0xF) << 2) | (b2 >> 6)]) : L'=';
-        out += i + 2 < in.size() ? static_cast<wchar_t>(kBase64[b2 & 0x3F]) : L'=';
-    }
+    CBase64().EncodeString(text.GetString(), out);
     return out;
 }
