@@ -17,6 +17,8 @@ wineserver -p >/dev/null 2>&1 || true
 # Start Wine's own services now, away from CTest's pipes (a service that inherits
 # a test's output pipe keeps it open and the test never ends).
 /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+# The same for the desktop process that the first window of the run would start.
+/usr/lib/wine/wine64 rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   [ -n "$started_x" ] && "$root/scripts/xvfb.sh" stop "$started_x"
