@@ -56,7 +56,7 @@ void Accept(Server::State* state, SOCKET listener, int port) {
         for (auto it = list.begin(); it != list.end();) {
             if ((*it)->done) {
                 (*it)->thread.join();
-                closesocket((*it)->socket);
+                if ((*it)->socket != INVALID_SOCKET) closesocket((*it)->socket);
                 it = list.erase(it);
             } else {
                 ++it;
@@ -80,7 +80,19 @@ void Accept(Server::State* state, SOCKET listener, int port) {
                 else ServeTransfer(*st, *conn);
             } catch (...) {
             }
-            shutdown(s, SD_BOTH);
+            if (conn->abortive) {
+                // A reset reaches the client at once, also while it is still sending.
+                LINGER linger{1, 0};
+                setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&linger), sizeof(linger));
+                {
+                    std::lock_guard<std::mutex> lock(st->mutex);
+                    std::lock_guard<std::mutex> send(conn->sendMutex);
+                    conn->socket = INVALID_SOCKET;
+                }
+                closesocket(s);
+            } else {
+                shutdown(s, SD_BOTH);
+            }
             conn->done = true;
         });
         state->connections.push_back(std::move(c));
@@ -155,7 +167,7 @@ void Server::Stop() {
     }
     for (auto& c : connections) {
         if (c->thread.joinable()) c->thread.join();
-        closesocket(c->socket);
+        if (c->socket != INVALID_SOCKET) closesocket(c->socket);
     }
     m_state.reset();
 }
@@ -201,6 +213,29 @@ void Server::SetSplitReplies(DWORD milliseconds) {
 
 void Server::SetTransferEcho(bool echo) {
     if (m_state) m_state->transferEcho = echo;
+}
+
+void Server::SetDropChannelAfter(long long bytes) {
+    if (m_state) m_state->dropChannelAfter = bytes;
+}
+
+void Server::SetFramePause(DWORD milliseconds) {
+    if (m_state) m_state->framePause = milliseconds;
+}
+
+void Server::SetRefuseChannels(bool refuse) {
+    if (m_state) m_state->refuseChannels = refuse;
+}
+
+void Server::DropTransferChannels() {
+    if (!m_state) return;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    for (auto& c : m_state->connections)
+        if (c->port == m_state->options.transferPort && !c->done) {
+            c->abortive = true;
+            c->closing = true;
+            shutdown(c->socket, SD_BOTH);
+        }
 }
 
 void Server::DropMainConnections() {

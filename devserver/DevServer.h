@@ -50,6 +50,14 @@ public:
     void SetSplitReplies(DWORD milliseconds);
     // Once introduced, the transfer channel sends back every frame it receives.
     void SetTransferEcho(bool echo);
+    // A transfer channel closes once this many bytes of one file went or came on it; 0: never.
+    void SetDropChannelAfter(long long bytes);
+    // A download pauses this long after each frame it sends; 0: none.
+    void SetFramePause(DWORD milliseconds);
+    // Transfer channels are closed right after the client's number frame, without an answer.
+    void SetRefuseChannels(bool refuse);
+    // Closes every open transfer channel (a server that drops its channels).
+    void DropTransferChannels();
 
     struct State;
 private:

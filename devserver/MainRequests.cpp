@@ -4,6 +4,8 @@
 
 namespace devserver {
 
-void HandleMainRequest(MainSession&, CQuarvParse&) {}
+void HandleMainRequest(MainSession& session, CQuarvParse& request) {
+    if (HandleTransferRequest(session, request)) return;
+}
 
 }

@@ -64,6 +64,11 @@ bool MainSession::Send(CQuarvParse& record) { return SendRecord(state, connectio
 
 void ServeMain(Server::State& state, Connection& connection) {
     MainSession session{state, connection};
+    // However the session ends, its grant and the jobs it queued end with it.
+    struct TransferEnd {
+        MainSession& session;
+        ~TransferEnd() { EndTransfers(session); }
+    } transferEnd{session};
     Greet(session);
     std::string pending, line;
     for (;;) {

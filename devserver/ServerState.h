@@ -4,8 +4,11 @@
 #include "devserver/Store.h"
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -19,14 +22,32 @@ struct Connection {
     std::thread thread;
     std::atomic<bool> done{false};
     std::atomic<bool> closing{false};  // the server drops it: its reads give up
+    std::atomic<bool> abortive{false}; // it ends with a reset, not an orderly close
     bool stalled = false;    // accepted while the main port stalls
     std::mutex sendMutex;    // one writer at a time: the session and the test controls
 };
 
-// A transfer channel, once the client has introduced it with its number.
+// One file to move on a transfer channel, queued by the main session that granted it.
+struct TransferJob {
+    enum Kind { DOWNLOAD, UPLOAD };
+    Kind kind = DOWNLOAD;
+    int sequence = 0;                    // the "num" of the reply that started it
+    HANDLE file = INVALID_HANDLE_VALUE;  // owned by the job: read for a download, written for an upload
+    long long offset = 0;                // where the bytes start in the file
+};
+
+// A transfer channel that a client introduced with a number granted to its main session. The
+// channel's thread alone reads and writes its socket; the session queues jobs and steers them.
 struct Channel {
-    SOCKET socket = INVALID_SOCKET;
+    Connection* connection = nullptr;
     int number = 0;
+    std::mutex mutex;  // guards everything below
+    std::condition_variable changed;
+    bool gone = false;  // the channel's thread has ended: no job will run any more
+    std::deque<TransferJob> jobs;
+    int running = 0;    // the sequence in hand, 0 when none
+    std::set<int> paused;
+    std::set<int> cancelled;
 };
 
 struct Server::State {
@@ -39,13 +60,17 @@ struct Server::State {
     std::map<std::string, int> requests;
     std::map<std::string, std::string> lastRequests;
     std::map<int, int> accepted;  // by port
-    std::map<int, Channel> channels;  // by transfer number
+    std::map<int, std::shared_ptr<Channel>> channels;  // introduced channels, by transfer number
+    std::map<int, unsigned long> grants;  // transfer numbers granted, with the client's address
     std::condition_variable channelArrived;
-    int nextTransfer = 1000;
+    int nextSequence = 1;
     std::atomic<bool> stopping{false};
     std::atomic<bool> stallMain{false};
     std::atomic<unsigned long> splitDelay{0};
     std::atomic<bool> transferEcho{false};
+    std::atomic<long long> dropChannelAfter{0};
+    std::atomic<unsigned long> framePause{0};
+    std::atomic<bool> refuseChannels{false};
 
     void CountRequest(const std::string& command, const std::string& line);
 };

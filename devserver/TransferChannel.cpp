@@ -1,19 +1,157 @@
-// The transfer channel (9902): greeting frame, the client's 4-byte number frame, answer frame;
-// the channel then belongs to the main connection that was granted that number.
+// The transfer channel (9902): greeting frame, the client's 4-byte number frame, answer frame.
+// A channel introduced with a number granted to a main session, from that session's address,
+// then runs the files the session queues: a download sends frames of at most 8000 bytes and a
+// frame of length 0 at the end; an upload takes frames until one of length 0. Any other channel
+// is only answered (and echoes frames when the test control asks for it).
 #include "devserver/ServerState.h"
 #include "devserver/Wire.h"
+#include <chrono>
 #include <cstring>
 
 namespace devserver {
 
 namespace {
+
+const uint32_t kPiece = 8000;
+// Frames larger than any client buffer are still echoed, so that a client can be shown one.
+const uint32_t kEchoLimit = 1 << 20;
+const auto kStep = std::chrono::milliseconds(50);
+
 bool SendFrameOn(Connection& connection, const void* data, uint32_t length) {
     std::lock_guard<std::mutex> lock(connection.sendMutex);
     return SendFrame(connection.socket, data, length);
 }
 
-// Frames larger than any client buffer are still echoed, so that a client can be shown one.
-const uint32_t kEchoLimit = 1 << 20;
+unsigned long PeerAddress(SOCKET s) {
+    sockaddr_in address{};
+    int length = sizeof(address);
+    if (getpeername(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    return address.sin_addr.s_addr;
+}
+
+// True when the client has closed the channel (or it failed); bytes waiting are left alone.
+bool IsClosedByPeer(SOCKET s) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(s, &readable);
+    timeval none{0, 0};
+    if (select(0, &readable, nullptr, nullptr, &none) == 0) return false;
+    char byte;
+    return recv(s, &byte, 1, MSG_PEEK) <= 0;
+}
+
+bool Seek(HANDLE file, long long offset) {
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != 0;
+}
+
+bool ShouldDrop(Server::State& state, Connection& connection, long long bytes) {
+    long long limit = state.dropChannelAfter;
+    if (limit <= 0 || bytes < limit) return false;
+    state.CountRequest("transfer.dropped", std::to_string(bytes));
+    connection.abortive = true;
+    return true;
+}
+
+// Sends the file from the job's offset; false when the channel must end (the client went, the
+// server dropped it, or the file could not be read: then no end frame claims it whole).
+bool SendFile(Server::State& state, Connection& connection, Channel& channel, const TransferJob& job) {
+    if (!Seek(job.file, job.offset)) return false;
+    std::vector<char> piece(kPiece);
+    long long sent = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(channel.mutex);
+            while (channel.paused.count(job.sequence) && !channel.cancelled.count(job.sequence) &&
+                   !connection.closing && !state.stopping) {
+                channel.changed.wait_for(lock, kStep);
+                // The client sends nothing on a download: a readable channel has been closed.
+                lock.unlock();
+                bool closed = IsClosedByPeer(connection.socket);
+                lock.lock();
+                if (closed) return false;
+            }
+            if (connection.closing || state.stopping) return false;
+            if (channel.cancelled.count(job.sequence)) break;
+        }
+        DWORD n = 0;
+        if (!ReadFile(job.file, piece.data(), kPiece, &n, nullptr)) return false;
+        if (n == 0) break;
+        if (!SendFrameOn(connection, piece.data(), n)) return false;
+        sent += n;
+        if (ShouldDrop(state, connection, sent)) return false;
+        DWORD pause = state.framePause;
+        if (pause) Sleep(pause);
+    }
+    if (!SendFrameOn(connection, nullptr, 0)) return false;
+    state.CountRequest("transfer.download.end", std::to_string(job.sequence));
+    return true;
+}
+
+// Writes the frames into the file from the job's offset until the end frame; false when the
+// channel ended first (the file then keeps what came, for a later resume).
+bool ReceiveFile(Server::State& state, Connection& connection, FrameReader& reader, const TransferJob& job) {
+    bool writable = Seek(job.file, job.offset);
+    std::vector<char> frame;
+    long long received = 0;
+    for (;;) {
+        if (!reader.Next(frame, kPiece, &connection.closing)) {
+            state.CountRequest("transfer.upload.cut", std::to_string(job.sequence));
+            return false;
+        }
+        if (frame.empty()) break;
+        DWORD written = 0;
+        if (writable && (!WriteFile(job.file, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr) ||
+                         written != frame.size()))
+            writable = false;  // read on to the end frame: the channel stays in step
+        received += static_cast<long long>(frame.size());
+        if (ShouldDrop(state, connection, received)) return false;
+    }
+    state.CountRequest(writable ? "transfer.upload.end" : "transfer.upload.failed", std::to_string(job.sequence));
+    return true;
+}
+
+void RunJobs(Server::State& state, Connection& connection, Channel& channel) {
+    // One reader for the channel's life: what it holds past one file's end belongs to the next.
+    FrameReader reader(connection.socket);
+    for (;;) {
+        TransferJob job;
+        {
+            std::unique_lock<std::mutex> lock(channel.mutex);
+            channel.changed.wait_for(lock, kStep,
+                                     [&] { return !channel.jobs.empty() || connection.closing || state.stopping; });
+            if (connection.closing || state.stopping) return;
+            if (channel.jobs.empty()) {
+                lock.unlock();
+                if (IsClosedByPeer(connection.socket)) return;
+                continue;
+            }
+            job = channel.jobs.front();
+            channel.jobs.pop_front();
+            channel.running = job.sequence;
+        }
+        bool goOn = job.kind == TransferJob::DOWNLOAD ? SendFile(state, connection, channel, job)
+                                                      : ReceiveFile(state, connection, reader, job);
+        CloseHandle(job.file);
+        {
+            std::lock_guard<std::mutex> lock(channel.mutex);
+            channel.running = 0;
+            channel.paused.erase(job.sequence);
+            channel.cancelled.erase(job.sequence);
+        }
+        if (!goOn) return;
+    }
+}
+
+void WaitForClose(Connection& connection) {
+    char byte;
+    while (WaitReadable(connection.socket, &connection.closing)) {
+        if (recv(connection.socket, &byte, 1, MSG_PEEK) <= 0) break;
+        Sleep(50);
+    }
+}
+
 }
 
 void ServeTransfer(Server::State& state, Connection& connection) {
@@ -22,13 +160,23 @@ void ServeTransfer(Server::State& state, Connection& connection) {
     if (!SendFrameOn(connection, greeting, sizeof(greeting) - 1)) return;
     std::vector<char> frame;
     if (!RecvFrame(s, frame, 200, &connection.closing) || frame.size() != 4) return;
+    if (state.refuseChannels) return;
     int number = static_cast<unsigned char>(frame[0]) | (static_cast<unsigned char>(frame[1]) << 8) |
                  (static_cast<unsigned char>(frame[2]) << 16) | (static_cast<unsigned char>(frame[3]) << 24);
-    // Known to the server before the client hears that it may use the channel.
+    auto channel = std::make_shared<Channel>();
+    channel->connection = &connection;
+    channel->number = number;
+    // Only the first channel for a granted number, from the address the grant went to, gets the
+    // session's files; it is known before the client hears that it may use the channel.
+    bool bound = false;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
-        state.channels[number] = Channel{s, number};
-        state.channelArrived.notify_all();
+        auto grant = state.grants.find(number);
+        if (grant != state.grants.end() && grant->second == PeerAddress(s) && !state.channels.count(number)) {
+            state.channels[number] = channel;
+            bound = true;
+            state.channelArrived.notify_all();
+        }
     }
     state.CountRequest("channel", std::to_string(number));
     static const char answer[] = "ok";
@@ -36,18 +184,20 @@ void ServeTransfer(Server::State& state, Connection& connection) {
     if (answered && state.transferEcho) {
         while (RecvFrame(s, frame, kEchoLimit, &connection.closing))
             if (!SendFrameOn(connection, frame.data(), static_cast<uint32_t>(frame.size()))) break;
+    } else if (answered && bound) {
+        RunJobs(state, connection, *channel);
     } else if (answered) {
-        // The main session drives the channel from here; this thread only waits for the client to go.
-        char byte;
-        while (WaitReadable(s, &connection.closing)) {
-            int n = recv(s, &byte, 1, MSG_PEEK);
-            if (n <= 0) break;
-            Sleep(50);
-        }
+        WaitForClose(connection);
+    }
+    {
+        std::lock_guard<std::mutex> lock(channel->mutex);
+        channel->gone = true;
+        for (TransferJob& job : channel->jobs) CloseHandle(job.file);
+        channel->jobs.clear();
     }
     std::lock_guard<std::mutex> lock(state.mutex);
     auto it = state.channels.find(number);
-    if (it != state.channels.end() && it->second.socket == s) state.channels.erase(it);
+    if (it != state.channels.end() && it->second == channel) state.channels.erase(it);
 }
 
 }

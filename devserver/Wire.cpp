@@ -78,4 +78,35 @@ bool RecvFrame(SOCKET s, std::vector<char>& payload, uint32_t maxLength, StopFla
     return length == 0 || RecvExact(s, payload.data(), length, stop);
 }
 
+FrameReader::FrameReader(SOCKET s, size_t capacity) : m_socket(s), m_buffer(capacity) {}
+
+bool FrameReader::Need(size_t bytes, StopFlag stop) {
+    if (m_end - m_begin >= bytes) return true;
+    if (m_begin > 0) {
+        memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+    }
+    if (m_buffer.size() < bytes) m_buffer.resize(bytes);
+    while (m_end < bytes) {
+        if (!WaitReadable(m_socket, stop)) return false;
+        size_t room = m_buffer.size() - m_end;
+        int n = recv(m_socket, m_buffer.data() + m_end, static_cast<int>(room > 1048576 ? 1048576 : room), 0);
+        if (n <= 0) return false;
+        m_end += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool FrameReader::Next(std::vector<char>& payload, uint32_t maxLength, StopFlag stop) {
+    if (!Need(4, stop)) return false;
+    const unsigned char* header = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_begin);
+    uint32_t length = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
+    if (length > maxLength) return false;
+    if (!Need(4 + static_cast<size_t>(length), stop)) return false;
+    payload.assign(m_buffer.data() + m_begin + 4, m_buffer.data() + m_begin + 4 + length);
+    m_begin += 4 + static_cast<size_t>(length);
+    return true;
+}
+
 }

@@ -23,4 +23,20 @@ bool SendFrame(SOCKET s, const void* data, uint32_t length);
 bool RecvFrame(SOCKET s, std::vector<char>& payload, uint32_t maxLength, StopFlag stop = nullptr);
 bool RecvExact(SOCKET s, void* data, size_t length, StopFlag stop = nullptr);
 
+// Reads frames with few calls: the stream is taken in large pieces and the frames are cut from
+// them (a wait and a read cost much under Wine). Nothing else may read the socket meanwhile.
+class FrameReader {
+public:
+    explicit FrameReader(SOCKET s, size_t capacity = 256 * 1024);
+    // As RecvFrame.
+    bool Next(std::vector<char>& payload, uint32_t maxLength, StopFlag stop);
+
+private:
+    bool Need(size_t bytes, StopFlag stop);
+    SOCKET m_socket;
+    std::vector<char> m_buffer;
+    size_t m_begin = 0;
+    size_t m_end = 0;
+};
+
 }

@@ -1,0 +1,320 @@
+#include <winsock2.h>
+#include "common/QuarvFileTransfer.h"
+#include "common/Log.h"
+#include "common/QuarvSocketManager.h"
+#include "common/TextUtil.h"
+#include <mmsystem.h>
+#include <process.h>
+
+namespace {
+
+const UINT kLogLevel = 0x4200;
+const DWORD kPausePoll = 500;  // a paused upload looks at its queue this often
+
+// The multimedia timer's resolution at 1 ms while an upload runs, so that its pause between
+// frames is about 1 ms and not a whole scheduler tick.
+class TimerResolution {
+public:
+    TimerResolution() : m_set(timeBeginPeriod(1) == TIMERR_NOERROR) {}
+    ~TimerResolution() {
+        if (m_set) timeEndPeriod(1);
+    }
+    TimerResolution(const TimerResolution&) = delete;
+    TimerResolution& operator=(const TimerResolution&) = delete;
+
+private:
+    bool m_set;
+};
+
+HANDLE NewEvent() { return CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+
+}
+
+CQuarvFileTransfer::CQuarvFileTransfer(CWnd* owner)
+    : m_pOwner(owner), m_hOwner(nullptr), m_nWorkerId(0), m_nReaderId(0), m_hReady(NewEvent()), m_hStop(NewEvent()),
+      m_nStop(0), m_pTotal(nullptr), m_nPaused(0) {}
+
+CQuarvFileTransfer::CQuarvFileTransfer(CWnd* owner, int index, const CQuarvParse* record)
+    : CQuarvFile(index, record), m_pOwner(owner), m_hOwner(nullptr), m_nWorkerId(0), m_nReaderId(0),
+      m_hReady(NewEvent()), m_hStop(NewEvent()), m_nStop(0), m_pTotal(nullptr), m_nPaused(0) {}
+
+CQuarvFileTransfer::CQuarvFileTransfer(CWnd* owner, int index, LPCWSTR path, LPCWSTR name, LPCWSTR type,
+                                       LPCWSTR status, LPCWSTR subCommand, LONGLONG size, LPCWSTR target,
+                                       LPCWSTR spath, LPCWSTR sid, int seconds, int num, DWORD flag)
+    : CQuarvFile(index, path, name, type, status, subCommand, size, target, spath, sid, seconds, num, flag),
+      m_pOwner(owner), m_hOwner(nullptr), m_nWorkerId(0), m_nReaderId(0), m_hReady(NewEvent()),
+      m_hStop(NewEvent()), m_nStop(0), m_pTotal(nullptr), m_nPaused(0) {}
+
+CQuarvFileTransfer::~CQuarvFileTransfer() { Join(); }
+
+BOOL CQuarvFileTransfer::IsWorking() const {
+    return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_nWorkerId), 0, 0) != 0 ? TRUE : FALSE;
+}
+
+HANDLE CQuarvFileTransfer::BeginThread(unsigned(__stdcall* proc)(void*), unsigned* id) {
+    return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, proc, this, 0, id));
+}
+
+int CQuarvFileTransfer::Start(int sequence, CQuarvFile* total, int extra) {
+    // A worker of an earlier start has posted its result by now; it is let go here.
+    Join();
+    m_nSequence = sequence;
+    m_pTotal = total;
+    m_pResult.reset(new CQuarvParse());
+    m_hOwner = m_pOwner ? m_pOwner->GetSafeHwnd() : nullptr;
+    SetPaused(false);
+    InterlockedExchange(&m_nStop, 0);
+    if (m_hStop) ResetEvent(m_hStop.Get());
+    if (m_hReady) ResetEvent(m_hReady.Get());
+
+    unsigned(__stdcall* proc)(void*) = nullptr;
+    if (m_nFlags & ITEM_DOWNLOAD) proc = &DownloadProc;
+    else if (m_nFlags & ITEM_UPLOAD) proc = &UploadProc;
+    if (proc) {
+        if (proc == &UploadProc) m_hReader.Reset(BeginThread(&ReaderProc, &m_nReaderId));
+        unsigned id = 0;
+        HANDLE worker = (m_hReady && m_hStop) ? BeginThread(proc, &id) : nullptr;
+        if (!worker) {
+            DWORD error = GetLastError();
+            WriteLog(kLogLevel, L"[E] The transfer worker of %s cannot be started, %s", m_szName,
+                     GetErrorText(error).GetString());
+            // The owner waits for a result: it gets one.
+            PostResult(OUTCOME_ERROR);
+            CQuarvFile::Start(sequence, total, extra);
+            return SOCK_ERROR_THREAD;
+        }
+        m_hWorker.Reset(worker);
+        // Once the worker's queue exists, steering messages reach it.
+        HANDLE waits[2] = {m_hReady.Get(), worker};
+        WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    }
+    CQuarvFile::Start(sequence, total, extra);
+    return 0;
+}
+
+long CQuarvFileTransfer::SendMessage(UINT message, WPARAM code, LPARAM lParam) {
+    DWORD id = static_cast<DWORD>(InterlockedCompareExchange(&m_nWorkerId, 0, 0));
+    if (!id || message != WM_QUARV_COMMAND) return 0;
+    if ((code == MM_PAUSE || code == MM_RESUME) && (m_nFlags & ITEM_DOWNLOAD)) {
+        // The server holds the frames back; the worker only has to wait without giving up.
+        SetPaused(code == MM_PAUSE);
+        m_request.Reset();
+        m_request.SetCommand("download");
+        m_request.SetString("status", code == MM_PAUSE ? L"pause" : L"resume");
+        m_request.SetInt("num", m_nSequence);
+        m_request.Build();
+        if (m_hOwner) ::PostMessageW(m_hOwner, WM_QUARV_COMMAND, MM_SEND, reinterpret_cast<LPARAM>(&m_request));
+        return 0;
+    }
+    PostThreadMessageW(id, WM_QUARV_COMMAND, code, lParam);
+    if (code == MM_CANCEL && m_hWorker && id != GetCurrentThreadId()) WaitForSingleObject(m_hWorker.Get(), 1000);
+    return 0;
+}
+
+void CQuarvFileTransfer::Join() {
+    if (m_hWorker) {
+        if (WaitForSingleObject(m_hWorker.Get(), 0) == WAIT_TIMEOUT) {
+            InterlockedExchange(&m_nStop, 1);
+            if (m_hStop) SetEvent(m_hStop.Get());
+            if (IsWorking()) {
+                // Stopped in the middle of its file, the worker leaves the channel out of step
+                // anyway; dropping it now also ends a receive or send that is blocked on it.
+                WriteLog(kLogLevel, L"[M] The transfer worker of %s is stopped.", m_szName);
+                GetSocketManager()->Drop();
+            }
+            WaitForSingleObject(m_hWorker.Get(), INFINITE);
+        }
+        m_hWorker.Reset();
+    }
+    if (m_hReader) {
+        WaitForSingleObject(m_hReader.Get(), INFINITE);
+        m_hReader.Reset();
+    }
+    InterlockedExchange(&m_nWorkerId, 0);
+}
+
+void CQuarvFileTransfer::Close() {
+    Join();
+    CQuarvFile::Close();
+}
+
+void CQuarvFileTransfer::SetPaused(bool paused) {
+    volatile LONG* flags = reinterpret_cast<volatile LONG*>(&m_nFlags);
+    if (paused) InterlockedOr(flags, static_cast<LONG>(ITEM_PAUSED));
+    else InterlockedAnd(flags, ~static_cast<LONG>(ITEM_PAUSED));
+    InterlockedExchange(&m_nPaused, paused ? 1 : 0);
+}
+
+void CQuarvFileTransfer::Count(UINT bytes) {
+    AddDone(bytes);
+    if (m_pTotal) m_pTotal->AddDone(bytes);
+}
+
+bool CQuarvFileTransfer::TakeMessages(bool upload, bool* cancelled) {
+    *cancelled = false;
+    if (m_nStop) return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message != WM_QUARV_COMMAND) continue;
+        if (msg.wParam == MM_CANCEL) {
+            *cancelled = true;
+            return false;
+        }
+        if (upload && msg.wParam == MM_PAUSE) SetPaused(true);
+        else if (upload && msg.wParam == MM_RESUME) SetPaused(false);
+    }
+    return true;
+}
+
+// ---- Workers --------------------------------------------------------------------------------
+
+unsigned __stdcall CQuarvFileTransfer::ReaderProc(void*) { return 0; }
+
+unsigned __stdcall CQuarvFileTransfer::UploadProc(void* self) {
+    CQuarvFileTransfer* item = static_cast<CQuarvFileTransfer*>(self);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+    InterlockedExchange(&item->m_nWorkerId, static_cast<LONG>(GetCurrentThreadId()));
+    SetEvent(item->m_hReady.Get());
+    Outcome outcome = OUTCOME_ERROR;
+    try {
+        outcome = item->RunUpload(GetSocketManager()->GetSocket());
+    } catch (...) {
+        outcome = OUTCOME_ERROR;
+    }
+    item->Finish(outcome);
+    return 0;
+}
+
+unsigned __stdcall CQuarvFileTransfer::DownloadProc(void* self) {
+    CQuarvFileTransfer* item = static_cast<CQuarvFileTransfer*>(self);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+    InterlockedExchange(&item->m_nWorkerId, static_cast<LONG>(GetCurrentThreadId()));
+    SetEvent(item->m_hReady.Get());
+    Outcome outcome = OUTCOME_ERROR;
+    try {
+        outcome = item->RunDownload(GetSocketManager()->GetSocket());
+    } catch (...) {
+        outcome = OUTCOME_ERROR;
+    }
+    item->Finish(outcome);
+    return 0;
+}
+
+void CQuarvFileTransfer::Finish(Outcome outcome) {
+    try {
+        if (m_nStop) {
+            // The item is going: nobody is left to take a result.
+            InterlockedExchange(&m_nWorkerId, 0);
+            return;
+        }
+        PostResult(outcome);
+    } catch (...) {
+        InterlockedExchange(&m_nWorkerId, 0);
+    }
+}
+
+void CQuarvFileTransfer::PostResult(Outcome outcome) {
+    const bool download = (m_nFlags & ITEM_DOWNLOAD) != 0;
+    if (!m_pResult) m_pResult.reset(new CQuarvParse());
+    CQuarvParse* result = m_pResult.get();
+    result->Reset();
+    result->SetCommand(download ? "download" : "upload");
+    result->SetString("status", outcome == OUTCOME_ERROR ? L"error" : L"end");
+    result->SetInt("size", 0);
+    result->SetString("name", m_szName);
+    result->Build();
+    // From here the record is the owner's to read.
+    InterlockedExchange(&m_nWorkerId, 0);
+    if (!m_hOwner || !::PostMessageW(m_hOwner, WM_QUARV_COMMAND, download ? MM_DOWNLOAD : MM_UPLOAD,
+                                     reinterpret_cast<LPARAM>(result))) {
+        DWORD error = GetLastError();
+        WriteLog(kLogLevel, L"[E] The result of %s cannot reach its owner, %s", m_szName,
+                 GetErrorText(error).GetString());
+    }
+}
+
+CQuarvFileTransfer::Outcome CQuarvFileTransfer::RunUpload(CQuarvSocket* socket) {
+    WriteLog(kLogLevel, L"Upload Sequence %d.", m_nSequence);
+    TimerResolution resolution;
+    for (;;) {
+        bool cancelled = false;
+        if (!TakeMessages(true, &cancelled)) {
+            if (!cancelled) {
+                // The item goes before its file is done: no end frame may claim the file whole.
+                GetSocketManager()->Drop();
+                return OUTCOME_ERROR;
+            }
+            int result = socket->Send(m_buffer, 0);
+            if (result < 0) {
+                WriteLog(kLogLevel, L"[E] Upload %s: the end frame failed, %d.", m_szName, result);
+                GetSocketManager()->Drop();
+                return OUTCOME_ERROR;
+            }
+            return OUTCOME_END;
+        }
+        if (IsPaused()) {
+            HANDLE stop = m_hStop.Get();
+            MsgWaitForMultipleObjects(1, &stop, FALSE, kPausePoll, QS_POSTMESSAGE);
+            continue;
+        }
+        UINT n = Read(0);
+        if (n == 0) {
+            if (IsIoError()) {
+                // Not the end of the file: the server must not take the part it has as the
+                // whole, so the file ends without its end frame and the channel goes with it.
+                WriteLog(kLogLevel, L"[E] Upload %s: the local file cannot be read, %s", m_szName,
+                         GetErrorText(GetIoError()).GetString());
+                GetSocketManager()->Drop();
+                return OUTCOME_ERROR;
+            }
+            int result = socket->Send(m_buffer, 0);
+            if (result < 0) {
+                WriteLog(kLogLevel, L"[E] Upload %s: the end frame failed, %d.", m_szName, result);
+                GetSocketManager()->Drop();
+                return OUTCOME_ERROR;
+            }
+            return OUTCOME_END;
+        }
+        int result = socket->Send(m_buffer, static_cast<int>(n));
+        if (result < 0) {
+            WriteLog(kLogLevel, L"[E] Upload %s: a frame failed, %d.", m_szName, result);
+            GetSocketManager()->Drop();
+            return OUTCOME_ERROR;
+        }
+        Count(n);
+        Sleep(1);
+    }
+}
+
+CQuarvFileTransfer::Outcome CQuarvFileTransfer::RunDownload(CQuarvSocket* socket) {
+    bool writeFailed = false;
+    for (;;) {
+        bool cancelled = false;
+        if (!TakeMessages(false, &cancelled)) {
+            // The rest of the file is still on its way and could not be told from the next
+            // file's frames: the channel goes.
+            GetSocketManager()->Drop();
+            return (cancelled && !writeFailed) ? OUTCOME_END : OUTCOME_ERROR;
+        }
+        int n = socket->Receive(m_buffer, QV_FILE_PIECE);
+        if (n > 0) {
+            if (writeFailed) continue;  // the rest of the file is read only to stay in step
+            UINT written = Write(m_buffer, static_cast<UINT>(n));
+            if (written > 0) Count(written);
+            if (written != static_cast<UINT>(n)) {
+                writeFailed = true;
+                WriteLog(kLogLevel, L"[E] Download %s: %u of %d bytes written, %s", m_szName, written, n,
+                         GetErrorText(GetIoError()).GetString());
+            }
+            continue;
+        }
+        if (n == 0) return writeFailed ? OUTCOME_ERROR : OUTCOME_END;
+        // The server sends nothing while the download is paused: only its time-out is waited out.
+        if (n == -WSAETIMEDOUT && IsPaused()) continue;
+        WriteLog(kLogLevel, L"[E] Download %s: the frame receive failed, %d.", m_szName, n);
+        GetSocketManager()->Drop();
+        return OUTCOME_ERROR;
+    }
+}
