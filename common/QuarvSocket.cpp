@@ -109,6 +109,7 @@ void CQuarvSocket::Init(SOCKET socket, CWnd* owner) {
     m_nReceived = 0;
     m_nHeld = 0;
     m_nScanned = 0;
+    m_nAheadBegin = m_nAheadEnd = 0;
     m_nFrameLength = 0;
     m_nFramesReceived = 0;
     m_szLine[0] = 0;
@@ -198,6 +199,7 @@ void CQuarvSocket::ResetStream(LONG generation) {
     m_nStreamGeneration = generation;
     m_nHeld = 0;
     m_nScanned = 0;
+    m_nAheadBegin = m_nAheadEnd = 0;
     m_nReceived = 0;
     m_nFrameLength = 0;
     if (m_nReceiveState != RECV_STATE_IDLE) {
@@ -445,6 +447,29 @@ int CQuarvSocket::ReadSome(SOCKET handle, char* buffer, int length, DWORD timeou
     return FinishOverlapped(handle, ov, timeout, nullptr);
 }
 
+int CQuarvSocket::TakeAhead(char* buffer, int length) {
+    DWORD n = m_nAheadEnd - m_nAheadBegin;
+    if (n > static_cast<DWORD>(length)) n = static_cast<DWORD>(length);
+    memcpy(buffer, m_ahead.data() + m_nAheadBegin, n);
+    m_nAheadBegin += n;
+    if (m_nAheadBegin == m_nAheadEnd) m_nAheadBegin = m_nAheadEnd = 0;
+    return static_cast<int>(n);
+}
+
+// Up to length bytes of the stream for the frame reader. A blocking socket reads ahead, so that
+// a run of small frames costs one receive rather than two each; an owned socket reads only what
+// it needs, since its owner learns of further bytes from FD_READ alone.
+int CQuarvSocket::ReadStream(SOCKET handle, char* buffer, int length) {
+    if (m_nAheadEnd > m_nAheadBegin) return TakeAhead(buffer, length);
+    if (m_pOwner || length >= SOCK_AHEAD_SIZE) return ReadSome(handle, buffer, length, m_dwReceiveTimeout);
+    if (m_ahead.empty()) m_ahead.resize(SOCK_AHEAD_SIZE);
+    int n = ReadSome(handle, m_ahead.data(), SOCK_AHEAD_SIZE, m_dwReceiveTimeout);
+    if (n <= 0) return n;
+    m_nAheadBegin = 0;
+    m_nAheadEnd = static_cast<DWORD>(n);
+    return TakeAhead(buffer, length);
+}
+
 void CQuarvSocket::EndFrame() {
     m_nReceiveState = RECV_STATE_IDLE;
     m_nReceived = 0;
@@ -467,8 +492,8 @@ int CQuarvSocket::Receive(void* buffer, int size) {
     }
     if (m_nReceiveState == RECV_STATE_HEADER) {
         while (m_nReceived < 4) {
-            int n = ReadSome(use.Handle(), reinterpret_cast<char*>(m_szHeader) + m_nReceived,
-                             static_cast<int>(4 - m_nReceived), m_dwReceiveTimeout);
+            int n = ReadStream(use.Handle(), reinterpret_cast<char*>(m_szHeader) + m_nReceived,
+                               static_cast<int>(4 - m_nReceived));
             if (n < 0) return n;  // a time-out leaves the frame where it stopped
             if (n == 0) {
                 EndFrame();
@@ -491,8 +516,7 @@ int CQuarvSocket::Receive(void* buffer, int size) {
     }
     char* payload = static_cast<char*>(buffer);
     while (m_nReceived < m_nFrameLength) {
-        int n = ReadSome(use.Handle(), payload + m_nReceived, static_cast<int>(m_nFrameLength - m_nReceived),
-                         m_dwReceiveTimeout);
+        int n = ReadStream(use.Handle(), payload + m_nReceived, static_cast<int>(m_nFrameLength - m_nReceived));
         if (n < 0) return n;
         if (n == 0) {
             EndFrame();
@@ -518,7 +542,10 @@ int CQuarvSocket::FindLineFeed() {
 int CQuarvSocket::ReadStep(SOCKET handle) {
     memset(m_szChunk, 0, sizeof(m_szChunk));
     int n;
-    if (m_pOwner) {
+    if (m_nAheadEnd > m_nAheadBegin) {
+        // What a frame read took ahead is the start of this line.
+        n = TakeAhead(m_szChunk, SOCK_CHUNK_SIZE);
+    } else if (m_pOwner) {
         // After FD_READ: take what is there, never wait on the owner's thread.
         n = recv(handle, m_szChunk, SOCK_CHUNK_SIZE, 0);
         if (n == SOCKET_ERROR) {

@@ -66,6 +66,7 @@ struct in_addr;
 
 #define SOCK_LINE_SIZE 8192   // a received line with its line feed
 #define SOCK_CHUNK_SIZE 16    // one step of the line reader
+#define SOCK_AHEAD_SIZE 65536 // read-ahead of a blocking socket's frame reader
 #define SOCK_RECEIVE_TIMEOUT 60000
 #define SOCK_UI_SEND_TIMEOUT 10000  // a send on the owner window's thread
 #define SOCK_RECONNECT_INTERVAL 60000
@@ -211,6 +212,8 @@ private:
     void DropLocked();
 
     int ReadSome(SOCKET handle, char* buffer, int length, DWORD timeout);
+    int ReadStream(SOCKET handle, char* buffer, int length);
+    int TakeAhead(char* buffer, int length);
     int SendBuffers(SOCKET handle, struct _WSABUF* buffers, DWORD count, HANDLE abort);
     int SendLine(CQuarvParse* record, HANDLE abort);
     void ResetStream(LONG generation);
@@ -248,6 +251,10 @@ private:
     DWORD m_nReceived = 0;  // of the current frame header or payload
     DWORD m_nHeld = 0;      // line bytes held in m_szLine
     DWORD m_nScanned = 0;   // held line bytes already searched for a line feed
+    // Bytes a blocking frame read took past what it needed; lines and frames take them first.
+    std::vector<char> m_ahead;
+    DWORD m_nAheadBegin = 0;
+    DWORD m_nAheadEnd = 0;
     volatile LONG m_nStatus = 0;
     DWORD m_nReceiveState = RECV_STATE_IDLE;
     SOCKET m_hSocket = 0;

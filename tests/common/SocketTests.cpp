@@ -493,6 +493,32 @@ TEST_CASE("A frame that arrives in pieces or after a time-out is read on where i
     socket.Close();
 }
 
+TEST_CASE("Frames and a line that arrive together are each read whole, in order") {
+    Stand stand;
+    CQuarvSocket socket;
+    OpenChannel(socket, 4);
+    // More than one read-ahead's worth, so that a frame straddles its end.
+    std::string burst;
+    std::vector<std::string> payloads;
+    for (size_t i = 0; i < 20; ++i) {
+        payloads.push_back(Frame(i % 3 == 0 ? 8000 : i * 333));
+        burst += FrameBytes(payloads.back());
+    }
+    burst += FrameBytes("");
+    burst += "qv://h/after.frames?k=1\n";
+    stand.server.SendRaw(9902, burst);
+    std::vector<char> buffer(8000);
+    for (const std::string& payload : payloads) {
+        REQUIRE(socket.Receive(buffer.data(), 8000) == static_cast<int>(payload.size()));
+        CHECK(std::string(buffer.data(), payload.size()) == payload);
+    }
+    CHECK(socket.Receive(buffer.data(), 8000) == 0);
+    CQuarvParse record;
+    REQUIRE(socket.Receive(&record) > 0);
+    CHECK(record.IsCommand("after"));
+    socket.Close();
+}
+
 TEST_CASE("Duplicate builds a connected socket that announces to its owner") {
     Stand stand;
     CHECK(CQuarvSocket::Duplicate(nullptr, nullptr) == nullptr);
