@@ -1,10 +1,10 @@
 #include "frame/DateTimeCtrl.h"
+#include "frame/CommonControl.h"
 
 IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
 
 BOOL CDateTimeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_DATE_CLASSES};
-    ::InitCommonControlsEx(&icc);
+    frame_detail::InitControlClasses(ICC_DATE_CLASSES);
     return CWnd::Create(DATETIMEPICK_CLASSW, nullptr, style, rect, parent, id);
 }
 

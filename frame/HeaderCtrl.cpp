@@ -1,11 +1,11 @@
 #include "frame/HeaderCtrl.h"
+#include "frame/CommonControl.h"
 #include "frame/ImageList.h"
 
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 
 BOOL CHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
-    ::InitCommonControlsEx(&icc);
+    frame_detail::InitControlClasses(ICC_LISTVIEW_CLASSES);
     return CWnd::Create(WC_HEADERW, nullptr, style, rect, parent, id);
 }
 

@@ -1,30 +1,16 @@
 #include "frame/ListCtrl.h"
+#include "frame/CommonControl.h"
 #include "frame/Edit.h"
 #include "frame/HeaderCtrl.h"
 #include "frame/ImageList.h"
 
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
+using frame_detail::GuardedCompare;
+using frame_detail::SortContext;
+
 namespace {
-void InitListView() {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
-    ::InitCommonControlsEx(&icc);
-}
-
-struct SortContext {
-    PFNLVCOMPARE compare;
-    LPARAM data;
-};
-
-// The system calls the compare: nothing may unwind through it.
-int CALLBACK GuardedCompare(LPARAM a, LPARAM b, LPARAM context) {
-    auto* c = reinterpret_cast<SortContext*>(context);
-    try {
-        return c->compare(a, b, c->data);
-    } catch (...) {
-        return 0;
-    }
-}
+void InitListView() { frame_detail::InitControlClasses(ICC_LISTVIEW_CLASSES); }
 }
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {

@@ -1,10 +1,10 @@
 #include "frame/ProgressCtrl.h"
+#include "frame/CommonControl.h"
 
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 
 BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS};
-    ::InitCommonControlsEx(&icc);
+    frame_detail::InitControlClasses(ICC_PROGRESS_CLASS);
     return CWnd::Create(PROGRESS_CLASSW, nullptr, style, rect, parent, id);
 }
 

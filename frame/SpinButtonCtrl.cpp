@@ -1,10 +1,10 @@
 #include "frame/SpinButtonCtrl.h"
+#include "frame/CommonControl.h"
 
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 
 BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_UPDOWN_CLASS};
-    ::InitCommonControlsEx(&icc);
+    frame_detail::InitControlClasses(ICC_UPDOWN_CLASS);
     return CWnd::Create(UPDOWN_CLASSW, nullptr, style, rect, parent, id);
 }
 

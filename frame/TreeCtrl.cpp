@@ -1,30 +1,16 @@
 #include "frame/TreeCtrl.h"
+#include "frame/CommonControl.h"
 #include "frame/Edit.h"
 #include "frame/ImageList.h"
 #include <string>
 
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 
+using frame_detail::GuardedCompare;
+using frame_detail::SortContext;
+
 namespace {
-void InitTreeView() {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TREEVIEW_CLASSES};
-    ::InitCommonControlsEx(&icc);
-}
-
-struct SortContext {
-    PFNTVCOMPARE compare;
-    LPARAM data;
-};
-
-// The system calls the compare: nothing may unwind through it.
-int CALLBACK GuardedCompare(LPARAM a, LPARAM b, LPARAM context) {
-    auto* c = reinterpret_cast<SortContext*>(context);
-    try {
-        return c->compare(a, b, c->data);
-    } catch (...) {
-        return 0;
-    }
-}
+void InitTreeView() { frame_detail::InitControlClasses(ICC_TREEVIEW_CLASSES); }
 }
 
 BOOL CTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
