@@ -560,7 +560,9 @@ int CQuarvBase::SendSocketData(CQuarvSocket* socket, CQuarvParse* login) {
     int ok = 1;
     if (socket && socket->IsLogin() && login) {
         login->Build();
-        WriteLog(kLogLevel, L"CQuarvBase::SendSocketData.IsLogin 02 %s", login->GetLogText().GetString());
+        // Who is handed over, not the login record itself.
+        WriteLog(kLogLevel, L"CQuarvBase::SendSocketData.IsLogin 02 %s@%s", login->GetString("id").GetString(),
+                 login->GetString("domain").GetString());
         m_send.SetCommand("pipe");
         m_send.SetSubCommand("make");
         m_send.SetString("status", L"next");

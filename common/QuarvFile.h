@@ -75,8 +75,9 @@ public:
     // when missing). The offset starts at the done count; a download from 0 also empties the
     // file, so nothing of an older, longer file survives. 1 done, 0 failed (logged).
     virtual int Open();
-    // Closes the file; a second Close only logs.
-    void Close();
+    // Closes the file; a second Close only logs. Virtual, so that an item with a worker is
+    // never closed under it.
+    virtual void Close();
 
     BOOL IsOpen() const { return m_hFile ? TRUE : FALSE; }
     // The open file, or INVALID_HANDLE_VALUE.

@@ -35,7 +35,7 @@ public:
 
     // Waits for the worker and closes the file. Call it once the result has arrived; a worker
     // that still runs is cancelled first, as in the destructor.
-    void Close();
+    void Close() override;
     // Ends a worker that still runs and waits for it (the destructor's way); then no thread
     // touches the item any more.
     void Join();

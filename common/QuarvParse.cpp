@@ -247,7 +247,7 @@ void CQuarvParse::CopyKey(CQuarvPacket* other, const char* key) {
 }
 
 // Passwords go out as "pw" (plain or scrambled), every scrambled value is a password, and a
-// nested record can carry either.
+// nested record can carry either; a nested login record is the user's credentials as a whole.
 bool CQuarvParse::IsSecret(const CQuarvPacketItem& item, int depth) {
     if (strcmp(item.m_szKey, "pw") == 0 || item.m_cMark == VALUE_SCRAMBLED) return true;
     if (item.m_cMark != VALUE_HEX || !item.HasValue() || depth > 4) return false;
@@ -256,6 +256,7 @@ bool CQuarvParse::IsSecret(const CQuarvPacketItem& item, int depth) {
     HexToBytes(item.GetValue(), bytes.data(), count);
     std::unique_ptr<CQuarvParse> nested(new CQuarvParse);
     if (nested->Parse(reinterpret_cast<const char*>(bytes.data()), count) != PARSE_OK) return false;
+    if (nested->IsCommand("login")) return true;
     for (int i = 0; i < QV_MAX_ITEMS && nested->m_pItems[i]; ++i)
         if (nested->m_pItems[i]->HasValue() && IsSecret(*nested->m_pItems[i], depth + 1)) return true;
     return false;

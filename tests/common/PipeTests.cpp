@@ -204,7 +204,8 @@ TEST_CASE("[pipes] the user is handed over and stays out of the log") {
 
     // Both programs wrote to this log; the password is in it in no form: plain, scrambled, or
     // inside the hex copy of the login line.
-    CHECK(stand.CountLog("CQuarvBase::SendSocketData.IsLogin 02 ") == 1);
+    CHECK(stand.CountLog("CQuarvBase::SendSocketData.IsLogin 02 alice@example") == 1);
+    CHECK(stand.CountLog("login.") == 0);  // the login record itself is in no line
     CHECK(stand.CountLog("pipe.make?status=next&option=user") >= 2);  // written and read
     std::string log = stand.LogText();
     std::string hex = made[0]->GetValue("info");

@@ -491,6 +491,18 @@ TEST_CASE("GetLogText shows raw values and masks passwords") {
     CString shown = folder.GetLogText();
     CHECK(qvtest::Narrow(shown).find("?info=" + std::string(folder.GetValue("info"))) != std::string::npos);
 
+    // A nested login record is masked even without a password in it.
+    CQuarvParse login;
+    login.SetCommand("login");
+    login.SetString("id", L"kim");
+    login.SetString("domain", L"example");
+    login.Build();
+    CQuarvParse closing;
+    closing.SetCommand("file");
+    closing.SetString("status", L"end");
+    closing.SetInfo(&login);
+    CHECK(qvtest::Narrow(closing.GetLogText()).find("&info=****") != std::string::npos);
+
     // Text values travel as UTF-8 and are shown as the text they are, whatever the ANSI code page.
     CQuarvParse korean;
     korean.SetCommand("file");

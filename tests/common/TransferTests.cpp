@@ -484,29 +484,39 @@ TEST_CASE("Connect reports a failed connect greeting or introduction and the nex
 }
 
 TEST_CASE("A worker is joined before its item goes and one that cannot start posts an error") {
-    Run run;
-    REQUIRE(WriteBytes(run.ServerFile(L"down.bin"), Bytes(500000, 101)));
-    // The server holds the frames back: the worker waits in a receive of a minute.
-    GetSocketManager()->GetSocket()->SetReceiveTimeout(SOCK_RECEIVE_TIMEOUT);
-    run.stand.server.SetFramePause(5);
-    auto item = run.DownloadItem(L"down.bin");
-    REQUIRE(run.StartDownload(*item, L"start", L"none") == "ok");
-    CQuarvParse hold;
-    hold.Reset();
-    hold.SetCommand("download");
-    hold.SetString("status", L"pause");
-    hold.SetInt("num", run.lastSequence);
-    REQUIRE(run.Send(hold));
-    REQUIRE(qvxfer::WaitUntilDone(*item, 1, 10000));
-    qvtest::Pump(300);
-    REQUIRE(item->IsWorking());
-    DWORD start = GetTickCount();
-    item.reset();
-    CHECK(GetTickCount() - start < 5000);
-    CHECK_FALSE(GetSocketManager()->IsConnected());
-    qvtest::Pump(200);
-    CHECK(run.owner.Of(MM_DOWNLOAD).empty());  // nobody is left to take a result
+    // Deleted, or closed by a caller that knows it only as a plain item.
+    for (bool deleted : {true, false}) {
+        CAPTURE(deleted);
+        Run held;
+        REQUIRE(WriteBytes(held.ServerFile(L"down.bin"), Bytes(500000, 101)));
+        // The server holds the frames back: the worker waits in a receive of a minute.
+        GetSocketManager()->GetSocket()->SetReceiveTimeout(SOCK_RECEIVE_TIMEOUT);
+        held.stand.server.SetFramePause(5);
+        auto item = held.DownloadItem(L"down.bin");
+        REQUIRE(held.StartDownload(*item, L"start", L"none") == "ok");
+        CQuarvParse hold;
+        hold.Reset();
+        hold.SetCommand("download");
+        hold.SetString("status", L"pause");
+        hold.SetInt("num", held.lastSequence);
+        REQUIRE(held.Send(hold));
+        REQUIRE(qvxfer::WaitUntilDone(*item, 1, 10000));
+        qvtest::Pump(300);
+        REQUIRE(item->IsWorking());
+        DWORD start = GetTickCount();
+        if (deleted) {
+            item.reset();
+        } else {
+            static_cast<CQuarvFile*>(item.get())->Close();
+            CHECK_FALSE(item->IsWorking());
+        }
+        CHECK(GetTickCount() - start < 5000);
+        CHECK_FALSE(GetSocketManager()->IsConnected());
+        qvtest::Pump(200);
+        CHECK(held.owner.Of(MM_DOWNLOAD).empty());  // nobody is left to take a result
+    }
 
+    Run run;
     struct Row {
         const char* what;
         bool download;
