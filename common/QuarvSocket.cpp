@@ -57,6 +57,17 @@ bool IsOnThreadOf(HWND window) {
     return window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
 }
 
+BOOL CALLBACK FoundWindow(HWND, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+}
+
+bool ThreadHasWindows() {
+    bool found = false;
+    EnumThreadWindows(GetCurrentThreadId(), FoundWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 }
 
 CString CQuarvSocket::ErrorText(int error) {
@@ -383,9 +394,11 @@ int CQuarvSocket::SendBuffers(SOCKET handle, WSABUF* buffers, DWORD count, HANDL
     if (WSASend(handle, buffers, count, &sent, 0, ov.Get(), nullptr) == 0) return static_cast<int>(sent);
     int error = WSAGetLastError();
     if (error != WSA_IO_PENDING) return -error;
-    // The owner window's thread never waits for a stalled peer without a bound. (The window
-    // is known by its handle: other threads send too and must not touch the owner object.)
-    DWORD timeout = IsOnThreadOf(m_hOwnerWnd) ? m_dwUiSendTimeout : INFINITE;
+    // A thread with windows never waits for a stalled peer without a bound: the owner window's
+    // thread, or for a socket without an owner any thread that has windows. (The owner is known
+    // by its handle: other threads send too and must not touch the owner object.)
+    bool windowThread = m_hOwnerWnd ? IsOnThreadOf(m_hOwnerWnd) : ThreadHasWindows();
+    DWORD timeout = windowThread ? m_dwUiSendTimeout : INFINITE;
     int result = FinishOverlapped(handle, ov, timeout, abort);
     if (result >= 0 && static_cast<DWORD>(result) == total) return result;
     // Part of the bytes may have gone: the stream is out of step, so the connection ends here.

@@ -80,7 +80,15 @@ void ServeMain(Server::State& state, Connection& connection) {
         std::string command = request.GetCommand();
         state.CountRequest(command, line);
         if (command == "connect" && request.Check("status", L"end")) break;
-        if (command == "noop") continue;  // keep-alive: nothing to answer
+        if (command == "noop") {
+            // The keep-alive is answered in kind; the client ignores the answer.
+            CQuarvParse r;
+            r.SetCommand("noop");
+            r.SetString("status", L"ok");
+            r.SetInt("count", request.GetInt("count"));
+            session.Send(r);
+            continue;
+        }
         if (command == "login") OnLogin(session, request);
         else if (command == "logout") OnLogout(session, request);
         else HandleMainRequest(session, request);

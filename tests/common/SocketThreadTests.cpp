@@ -1,6 +1,7 @@
 // CQuarvSocket: the error notice, the keep-alive and reconnect threads, their ends, bounded sends
 // and what the log shows of the lines.
 #include "tests/common/SocketFixtures.h"
+#include <memory>
 #include "common/QuarvSettings.h"
 #include "tests/common/LogFile.h"
 #include <algorithm>
@@ -235,32 +236,45 @@ TEST_CASE("Stopping the keep-alive thread takes it out of a send that waits on a
     socket.Close();
 }
 
-TEST_CASE("A send on the owner's thread to a stalled server fails within its bound") {
-    Stand stand;
-    stand.server.SetStallMain(true);
-    CSocketOwner owner;
-    CQuarvSocket socket(&owner);
-    ConnectOwned(owner, socket);
-    socket.SetSendTimeout(300);
-    int small = 4096;
-    setsockopt(socket.GetHandle(), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&small), sizeof(small));
-    CQuarvParse big;
-    big.SetCommand("noop");
-    big.SetString("message", std::wstring(4000, L'n').c_str());
-    big.Build();
-    int result = 0;
-    DWORD longest = 0;
-    int sends = 0;
-    for (; sends < 20000 && result >= 0; ++sends) {
-        DWORD start = GetTickCount();
-        result = socket.Send(&big);
-        longest = std::max(longest, GetTickCount() - start);
+TEST_CASE("A send on a thread with windows to a stalled server fails within its bound") {
+    for (bool owned : {true, false}) {
+        CAPTURE(owned);
+        Stand stand;
+        stand.server.SetStallMain(true);
+        CSocketOwner owner;
+        std::unique_ptr<CQuarvSocket> socket(owned ? new CQuarvSocket(&owner) : new CQuarvSocket());
+        // A blocking socket used on a window's thread: the window is all that marks the thread.
+        CWnd window;
+        if (owned) {
+            ConnectOwned(owner, *socket);
+        } else {
+            REQUIRE(window.CreateEx(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+            REQUIRE(socket->Create() == 0);
+            REQUIRE(socket->Connect() == 0);
+            socket->SetStatus(SOCK_STATUS_CONNECTED);
+        }
+        socket->SetSendTimeout(300);
+        int small = 4096;
+        setsockopt(socket->GetHandle(), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&small), sizeof(small));
+        CQuarvParse big;
+        big.SetCommand("noop");
+        big.SetString("message", std::wstring(4000, L'n').c_str());
+        big.Build();
+        int result = 0;
+        DWORD longest = 0;
+        int sends = 0;
+        for (; sends < 20000 && result >= 0; ++sends) {
+            DWORD start = GetTickCount();
+            result = socket->Send(&big);
+            longest = std::max(longest, GetTickCount() - start);
+        }
+        CHECK_MESSAGE(result == -WSAETIMEDOUT, "after " << sends << " sends");
+        CHECK(longest < 3300);
+        CHECK(socket->GetHandle() == 0);
+        CHECK_FALSE(socket->GetStatus(SOCK_STATUS_SENDING));
+        socket->Close();
+        if (window.GetSafeHwnd()) window.DestroyWindow();
     }
-    CHECK_MESSAGE(result == -WSAETIMEDOUT, "after " << sends << " sends");
-    CHECK(longest < 3300);
-    CHECK(socket.GetHandle() == 0);
-    CHECK_FALSE(socket.GetStatus(SOCK_STATUS_SENDING));
-    socket.Close();
 }
 
 TEST_CASE("Sent and received lines are logged with their passwords masked") {

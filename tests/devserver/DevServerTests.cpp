@@ -130,7 +130,7 @@ bool WaitFor(const std::function<bool()>& done) {
 
 }
 
-TEST_CASE("The main server greets then answers login and logout and lets noop pass") {
+TEST_CASE("The main server greets then answers login, noop and logout") {
     Stand stand;
     Client client(stand.options.address, 9901);
     REQUIRE(client.connected);
@@ -165,11 +165,15 @@ TEST_CASE("The main server greets then answers login and logout and lets noop pa
     CHECK(reply.GetInt("trafficupload") == 0);
     CHECK(Text(reply, "domainname") == "Demo Company");
 
-    // "noop" has no reply: the next line is the logout's.
+    // "noop" is answered in kind.
     CQuarvParse noop;
     noop.SetCommand("noop");
     noop.SetInt("count", 77);
     REQUIRE(client.SendRecord(noop));
+    REQUIRE(client.ReadRecord(reply));
+    CHECK(reply.IsCommand("noop"));
+    CHECK(Text(reply, "status") == "ok");
+    CHECK(reply.GetInt("count") == 77);
     CQuarvParse logout;
     logout.SetCommand("logout");
     logout.SetString("id", L"kim");
