@@ -9,6 +9,10 @@
 #define WM_TRAY_LUMBREL 0x403   // lumbrel's tray dialog
 #define WM_TRAY_TRANSFER 0x404  // the transfer window
 
+// The date control and its drop-down calendar.
+#define WM_DTC_NEWTEXT 0x7E9       // wParam a heap CString* the receiver deletes (may be null)
+#define WM_DTC_HIDEDROPDOWN 0x466  // no arguments
+
 #define MM_ERROR 2036
 #define MM_BROKEN 2037
 #define MM_START 2038

@@ -21,7 +21,7 @@ wineserver -p >/dev/null 2>&1 || true
 /usr/lib/wine/wine64 rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
-  [ -n "$started_x" ] && "$root/scripts/xvfb.sh" stop "$started_x"
+  if [ -n "$started_x" ]; then "$root/scripts/xvfb.sh" stop "$started_x"; fi
 }
 trap cleanup EXIT
 

@@ -12,4 +12,9 @@ wineserver -w
 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d Y /f >/dev/null 2>&1
 wineserver -w
+# Wine's own Marlett (caption buttons) and Tahoma (dialog font) are packaged but not found from
+# the prefix; without them dialogs are laid out with a substitute font.
+for font in /usr/share/wine/fonts/marlett.ttf /usr/share/wine/fonts/tahoma*.ttf; do
+  if [ -f "$font" ]; then cp -f "$font" "$prefix/drive_c/windows/Fonts/"; fi
+done
 touch "$prefix/.qv-ready"

@@ -56,7 +56,11 @@ TEST_CASE("A subclassed owner-drawn button paints through its reflected WM_DRAWI
     CHECK(frametest::ClientPixel(&button, 40, 15) == RGB(0, 0, 255));
     button.SendMessage(WM_KEYUP, VK_SPACE, 0xC0390001);
     button.UpdateWindow();
-    CHECK(Join(parent.events) == "draw-pressed,draw,clicked");
+    // Version 6 of the control clicks before it draws the released face, version 5 after.
+    REQUIRE(parent.events.size() == 3);
+    CHECK(parent.events[0] == "draw-pressed");
+    std::sort(parent.events.begin() + 1, parent.events.end());
+    CHECK(Join(parent.events) == "draw-pressed,clicked,draw");
     CHECK(frametest::ClientPixel(&button, 40, 15) == RGB(255, 0, 0));
 }
 
