@@ -185,6 +185,34 @@ TEST_CASE("The reconnect thread tries again until the server is back and stops w
     socket.Close();
 }
 
+TEST_CASE("A reconnect try that finds the owner connected again leaves the owner's connection alone") {
+    Stand stand(false);
+    CSocketOwner owner;
+    CQuarvSocket socket(&owner);
+    owner.socket = &socket;
+    socket.SetReconnectInterval(2000);
+    REQUIRE(socket.Create() == 0);
+    const LONG baseline = CQuarvSocket::GetRunningHelpers();
+    CHECK(socket.SendMessage(WM_QUARV_COMMAND, MM_CONNECTION, MM_START) == 0);
+    REQUIRE(stand.WaitForLog("[M] Error reconnection, Type : 00010000", 1, 10000));
+
+    // Between two tries the owner connects by itself.
+    stand.Start();
+    REQUIRE(socket.Create() == 0);
+    REQUIRE(socket.Connect() == 0);
+    REQUIRE(PumpUntil([&] { return owner.CountEvents(FD_CONNECT) == 1; }, 10000));
+    SOCKET own = socket.GetHandle();
+    REQUIRE(own != 0);
+
+    REQUIRE(stand.WaitForLog("[M] Try to connect, Type : 00010000", 2, 10000));
+    CHECK(WaitForHelpers(baseline, 5000));
+    CHECK(socket.GetHandle() == own);
+    CHECK_FALSE(socket.IsReconnect());
+    CHECK(stand.CountLog("[M] Initialize the Socket connection unique number") == 1);  // the owner's own
+    CHECK(owner.CountEvents(FD_CONNECT) == 1);
+    socket.Close();
+}
+
 TEST_CASE("Close and the destructor end every helper thread") {
     Stand stand(false);
     const LONG baseline = CQuarvSocket::GetRunningHelpers();
