@@ -1,4 +1,5 @@
 #include "common/SystemUtil.h"
+#include <exdisp.h>
 #include <vector>
 
 namespace {
@@ -33,6 +34,70 @@ struct HandleCloser {
     HANDLE h;
     ~HandleCloser() { if (h) CloseHandle(h); }
 };
+
+// COM for the length of a call. A thread that already runs another apartment keeps it (the call
+// fails with RPC_E_CHANGED_MODE and COM is usable as it is); only a successful call is undone.
+struct ComScope {
+    HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ComScope() = default;
+    ~ComScope() { if (SUCCEEDED(hr)) CoUninitialize(); }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+};
+
+// Sole owner of one interface pointer.
+template <class T>
+class ComRef {
+public:
+    ComRef() = default;
+    ~ComRef() { if (m_p) m_p->Release(); }
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    T* operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    void** Out() { return reinterpret_cast<void**>(&m_p); }  // for an empty holder only
+
+private:
+    T* m_p = nullptr;
+};
+
+// A VARIANT that frees what it holds; empty (VT_EMPTY) stands for an argument not given.
+struct Variant {
+    VARIANT v;
+    Variant() { VariantInit(&v); }
+    explicit Variant(LPCWSTR text) {
+        VariantInit(&v);
+        v.bstrVal = SysAllocString(text);
+        if (v.bstrVal) v.vt = VT_BSTR;
+    }
+    ~Variant() { VariantClear(&v); }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+};
+
+struct Bstr {
+    BSTR b;
+    explicit Bstr(LPCWSTR text) : b(SysAllocString(text)) {}
+    ~Bstr() { SysFreeString(b); }
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+};
+
+void OpenInExplorer(LPCWSTR address, LPCWSTR targetFrame) {
+    ComScope com;
+    ComRef<IWebBrowser2> browser;
+    if (FAILED(CoCreateInstance(CLSID_InternetExplorer, nullptr, CLSCTX_LOCAL_SERVER, IID_IWebBrowser2,
+                                browser.Out())) || !browser)
+        return;
+    browser->put_Visible(VARIANT_TRUE);
+    Bstr url(address);
+    if (!url.b) return;
+    Variant flags;
+    Variant target(targetFrame && *targetFrame ? targetFrame : L"_top");
+    Variant postData;
+    Variant headers(L"Content-Type: application/x-www-form-urlencoded\r\n");
+    browser->Navigate(url.b, &flags.v, &target.v, &postData.v, &headers.v);
+}
 
 }
 
@@ -96,4 +161,18 @@ int RunAndWait(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCW
     // Check first, then sleep: a process that has already ended costs no wait.
     while (WaitForSingleObject(process.h, 0) == WAIT_TIMEOUT) Sleep(500);
     return 1;
+}
+
+CHtmlView* OpenURL(CWnd* parent, LPCWSTR address, LPCWSTR targetFrame) {
+    if (!parent) {
+        if (address) OpenInExplorer(address, targetFrame);
+        return nullptr;
+    }
+    CRect client;
+    parent->GetClientRect(&client);
+    auto* view = new CHtmlView;
+    // A failed Create has already deleted the view.
+    if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, client, parent, 1)) return nullptr;
+    view->Navigate2(address, 0, targetFrame);
+    return view;
 }

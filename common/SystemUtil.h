@@ -1,5 +1,5 @@
 #pragma once
-// The system's and the module's versions, and running a program to its end.
+// The system's and the module's versions, running a program to its end, and showing a web page.
 #include "frame/Frame.h"
 
 // The major version number the system reports.
@@ -11,3 +11,8 @@ CString GetVersionText(LPCWSTR name, HMODULE module = nullptr);
 // Starts the file through the shell (verb, parameters and folder), hidden, and waits until the
 // started process has ended; 1 whether or not it could be started.
 int RunAndWait(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR folder);
+// With a parent: a visible HTML view filling the parent's client area (child id 1), sent to the
+// address; the view deletes itself when its window is destroyed, so the parent's destruction frees
+// it. Null when it cannot be created. Without a parent: the address opens in a new Internet Explorer
+// window (target frame "_top" when none is given) and the result is null.
+CHtmlView* OpenURL(CWnd* parent, LPCWSTR address, LPCWSTR targetFrame);

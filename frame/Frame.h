@@ -28,6 +28,7 @@
 #include "frame/ProgressCtrl.h"
 #include "frame/SpinButtonCtrl.h"
 #include "frame/DateTimeCtrl.h"
+#include "frame/HtmlView.h"
 #include "frame/WinApp.h"
 #include "frame/Dialog.h"
 #include "frame/MessageBox.h"

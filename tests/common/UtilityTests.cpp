@@ -1,4 +1,4 @@
-// Path, size, number, date, rights, base64 text, version and drawing helpers.
+// Path, size, number, date, rights, base64 text, version, page and drawing helpers.
 #include "tests/support/TestSupport.h"
 #include "common/DrawUtil.h"
 #include "common/PathUtil.h"
@@ -194,6 +194,26 @@ TEST_CASE("a program run through the shell is waited for") {
     CHECK(RunAndWait(nullptr, L"open", L"cmd.exe", args.c_str(), folder.Path().c_str()) == 1);
     CHECK(GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES);
     CHECK(RunAndWait(nullptr, L"open", L"no-such-program-here.exe", nullptr, nullptr) == 1);
+}
+
+TEST_CASE("a page opened in a parent is an HTML view of id 1 filling it") {
+    CWnd parent;
+    REQUIRE(parent.CreateEx(0, nullptr, L"page parent", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    CHtmlView* view = OpenURL(&parent, L"http://127.0.0.1/ad?user=demo", L"_top");
+    REQUIRE(view != nullptr);
+    CHECK(parent.GetDlgItem(1) == view);
+    CHECK((view->GetStyle() & (WS_CHILD | WS_VISIBLE)) == (WS_CHILD | WS_VISIBLE));
+    CRect client, rect;
+    parent.GetClientRect(&client);
+    view->GetWindowRect(&rect);
+    parent.ScreenToClient(&rect);
+    CHECK(rect == client);
+    CHECK(Narrow(view->GetLocationURL()) == "http://127.0.0.1/ad?user=demo");
+
+    // The parent's window owns the view: destroying it frees the object.
+    HWND h = view->m_hWnd;
+    parent.DestroyWindow();
+    CHECK(CWnd::FromHandlePermanent(h) == nullptr);
 }
 
 TEST_CASE("a child's rectangle in its parent's client coordinates") {
