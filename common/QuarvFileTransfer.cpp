@@ -171,34 +171,25 @@ bool CQuarvFileTransfer::TakeMessages(bool upload, bool* cancelled) {
 unsigned __stdcall CQuarvFileTransfer::ReaderProc(void*) { return 0; }
 
 unsigned __stdcall CQuarvFileTransfer::UploadProc(void* self) {
-    CQuarvFileTransfer* item = static_cast<CQuarvFileTransfer*>(self);
-    MSG msg;
-    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-    InterlockedExchange(&item->m_nWorkerId, static_cast<LONG>(GetCurrentThreadId()));
-    SetEvent(item->m_hReady.Get());
-    Outcome outcome = OUTCOME_ERROR;
-    try {
-        outcome = item->RunUpload(GetSocketManager()->GetSocket());
-    } catch (...) {
-        outcome = OUTCOME_ERROR;
-    }
-    item->Finish(outcome);
-    return 0;
+    return static_cast<CQuarvFileTransfer*>(self)->RunWorker(&CQuarvFileTransfer::RunUpload);
 }
 
 unsigned __stdcall CQuarvFileTransfer::DownloadProc(void* self) {
-    CQuarvFileTransfer* item = static_cast<CQuarvFileTransfer*>(self);
+    return static_cast<CQuarvFileTransfer*>(self)->RunWorker(&CQuarvFileTransfer::RunDownload);
+}
+
+unsigned CQuarvFileTransfer::RunWorker(Outcome (CQuarvFileTransfer::*run)(CQuarvSocket*)) {
     MSG msg;
-    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-    InterlockedExchange(&item->m_nWorkerId, static_cast<LONG>(GetCurrentThreadId()));
-    SetEvent(item->m_hReady.Get());
+    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the queue for the steering messages
+    InterlockedExchange(&m_nWorkerId, static_cast<LONG>(GetCurrentThreadId()));
+    SetEvent(m_hReady.Get());
     Outcome outcome = OUTCOME_ERROR;
     try {
-        outcome = item->RunDownload(GetSocketManager()->GetSocket());
+        outcome = (this->*run)(GetSocketManager()->GetSocket());
     } catch (...) {
         outcome = OUTCOME_ERROR;
     }
-    item->Finish(outcome);
+    Finish(outcome);
     return 0;
 }
 

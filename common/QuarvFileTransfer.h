@@ -58,6 +58,7 @@ private:
     static unsigned __stdcall UploadProc(void* self);
     static unsigned __stdcall DownloadProc(void* self);
     static unsigned __stdcall ReaderProc(void* self);
+    unsigned RunWorker(Outcome (CQuarvFileTransfer::*run)(CQuarvSocket*));
     Outcome RunUpload(CQuarvSocket* socket);
     Outcome RunDownload(CQuarvSocket* socket);
     void Finish(Outcome outcome);
