@@ -5,6 +5,8 @@
 #include <cwchar>
 #include <cstdlib>
 #include <cerrno>
+#include <limits>
+#include <type_traits>
 
 HWND CDataExchange::PrepareCtrl(int id) {
     HWND control = ::GetDlgItem(m_pDlgWnd->GetSafeHwnd(), id);
@@ -38,22 +40,36 @@ CString ControlText(HWND control) {
 }
 
 template <typename T>
-void NumberText(CDataExchange* dx, int id, T& value, bool isSigned) {
+void NumberText(CDataExchange* dx, int id, T& value) {
     HWND control = dx->PrepareEditCtrl(id);
     if (!dx->m_bSaveAndValidate) {
         wchar_t text[32];
-        if (isSigned) swprintf(text, 32, L"%ld", static_cast<long>(value));
+        if constexpr (std::is_signed<T>::value) swprintf(text, 32, L"%ld", static_cast<long>(value));
         else swprintf(text, 32, L"%lu", static_cast<unsigned long>(value));
         ::SetWindowTextW(control, text);
         return;
     }
     CString text = ControlText(control);
     text.Trim();
+    const wchar_t* p = text.GetString();
     wchar_t* end = nullptr;
     errno = 0;
-    long long n = isSigned ? wcstoll(text.GetString(), &end, 10) : static_cast<long long>(wcstoull(text.GetString(), &end, 10));
-    if (text.IsEmpty() || (end && *end) || errno == ERANGE) {
-        frame::ShowMessageBox(dx->m_pDlgWnd->GetSafeHwnd(), L"Please enter a number.", nullptr, MB_OK | MB_ICONEXCLAMATION);
+    // Parsed wider than T, so that a number T cannot hold is refused instead of cut.
+    bool ok = !text.IsEmpty();
+    long long n = 0;
+    if constexpr (std::is_signed<T>::value) {
+        n = wcstoll(p, &end, 10);
+        ok = ok && n >= std::numeric_limits<T>::min() && n <= std::numeric_limits<T>::max();
+    } else {
+        ok = ok && p[0] != L'-';  // the unsigned parse would wrap a negative number around
+        unsigned long long u = wcstoull(p, &end, 10);
+        ok = ok && u <= std::numeric_limits<T>::max();
+        n = static_cast<long long>(u);
+    }
+    if (!ok || (end && *end) || errno == ERANGE) {
+        frame::ShowMessageBox(dx->m_pDlgWnd->GetSafeHwnd(),
+                              std::is_signed<T>::value ? L"Please enter a number." : L"Please enter a number of 0 or more.",
+                              nullptr, MB_OK | MB_ICONEXCLAMATION);
         dx->Fail();
     }
     value = static_cast<T>(n);
@@ -72,9 +88,9 @@ void DDX_Text(CDataExchange* dx, int id, CString& value) {
     else ::SetWindowTextW(control, value.GetString());
 }
 
-void DDX_Text(CDataExchange* dx, int id, int& value) { NumberText(dx, id, value, true); }
-void DDX_Text(CDataExchange* dx, int id, UINT& value) { NumberText(dx, id, value, false); }
-void DDX_Text(CDataExchange* dx, int id, long& value) { NumberText(dx, id, value, true); }
+void DDX_Text(CDataExchange* dx, int id, int& value) { NumberText(dx, id, value); }
+void DDX_Text(CDataExchange* dx, int id, UINT& value) { NumberText(dx, id, value); }
+void DDX_Text(CDataExchange* dx, int id, long& value) { NumberText(dx, id, value); }
 
 void DDX_Check(CDataExchange* dx, int id, int& value) {
     HWND control = dx->PrepareCtrl(id);
@@ -83,17 +99,20 @@ void DDX_Check(CDataExchange* dx, int id, int& value) {
 }
 
 void DDX_Radio(CDataExchange* dx, int id, int& value) {
-    // The group runs from this button to the next control with WS_GROUP.
+    // The group runs from this button to the next control with WS_GROUP; only its radio
+    // buttons count, so another button left inside the group keeps its own state.
     HWND control = dx->PrepareCtrl(id);
     if (dx->m_bSaveAndValidate) value = -1;
     int index = 0;
-    for (HWND h = control; h; h = ::GetWindow(h, GW_HWNDNEXT), ++index) {
+    for (HWND h = control; h; h = ::GetWindow(h, GW_HWNDNEXT)) {
         if (h != control && (::GetWindowLongPtrW(h, GWL_STYLE) & WS_GROUP)) break;
+        if (!(::SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)) continue;
         if (dx->m_bSaveAndValidate) {
             if (::SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
         } else {
             ::SendMessageW(h, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
         }
+        ++index;
     }
 }
 

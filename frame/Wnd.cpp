@@ -143,6 +143,8 @@ HWND CWnd::Detach() {
 
 void CWnd::AttachAtCreate(HWND hWnd) {
     Attach(hWnd);
+    // As for a window subclassed later: the handle is set and the class's procedure still in place.
+    PreSubclassWindow();
     auto old = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hWnd, GWLP_WNDPROC));
     if (old != &FrameWndProc) {
         m_pfnSuper = old;

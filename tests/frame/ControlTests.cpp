@@ -477,3 +477,113 @@ TEST_CASE("Edit, list box, progress, spin and date controls read back what they 
     CHECK(date.SetTime(nullptr));
     CHECK(date.GetTime(&got) == GDT_NONE);
 }
+
+namespace {
+
+const UINT IDC_TEST_REFLECT = 104;
+
+// Takes its own WM_COMMAND notifications through reflected entries; `consume` decides
+// whether the parent sees an edit's change too. A plain reflected entry always consumes.
+class CReflectingChild : public CWnd {
+public:
+    std::vector<std::string>* log = nullptr;
+    BOOL consume = FALSE;
+protected:
+    afx_msg BOOL OnChangeReflect() {
+        log->push_back("child:change");
+        return consume;
+    }
+    afx_msg void OnClickedReflect() { log->push_back("child:clicked"); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CReflectingChild, CWnd)
+    ON_CONTROL_REFLECT_EX(EN_CHANGE, OnChangeReflect)
+    ON_CONTROL_REFLECT(BN_CLICKED, OnClickedReflect)
+END_MESSAGE_MAP()
+
+class CReflectParent : public CTestParent {
+protected:
+    afx_msg void OnChange() { events.push_back("parent:change"); }
+    afx_msg void OnClicked() { events.push_back("parent:clicked"); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CReflectParent, CTestParent)
+    ON_EN_CHANGE(IDC_TEST_REFLECT, OnChange)
+    ON_BN_CLICKED(IDC_TEST_REFLECT, OnClicked)
+END_MESSAGE_MAP()
+
+// Colours its own background through the reflected WM_CTLCOLORSTATIC; a null brush leaves it to the parent.
+class CColoredLabel : public CStatic {
+public:
+    HBRUSH brush = nullptr;
+    UINT seenCode = 99;
+    HBRUSH CtlColor(CDC* dc, UINT ctlColor) {
+        seenCode = ctlColor;
+        if (brush) dc->SetTextColor(RGB(255, 255, 255));
+        return brush;
+    }
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColoredLabel, CStatic)
+    ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+}
+
+TEST_CASE("A control's WM_COMMAND notification reaches its reflected entry and the parent only when not consumed") {
+    struct Row {
+        const wchar_t* cls;
+        DWORD style;
+        BOOL consume;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {L"EDIT", ES_AUTOHSCROLL, FALSE, "child:change,parent:change"},
+        {L"EDIT", ES_AUTOHSCROLL, TRUE, "child:change"},
+        {L"BUTTON", BS_PUSHBUTTON, FALSE, "child:clicked"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(qvtest::Narrow(row.cls));
+        CAPTURE(row.consume);
+        CReflectParent parent;
+        HWND h = ::CreateWindowExW(0, row.cls, L"", WS_CHILD | WS_VISIBLE | row.style, 10, 10, 120, 24, parent.m_hWnd,
+                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_TEST_REFLECT)),
+                                   ::GetModuleHandleW(nullptr), nullptr);
+        REQUIRE(h);
+        CReflectingChild child;
+        child.log = &parent.events;
+        child.consume = row.consume;
+        REQUIRE(child.SubclassWindow(h));
+        if (wcscmp(row.cls, L"BUTTON") == 0) frametest::PressSpace(h);
+        else child.SendMessage(WM_CHAR, L'x', 1);
+        CHECK(Join(parent.events) == row.expected);
+    }
+}
+
+TEST_CASE("A static's reflected WM_CTLCOLORSTATIC brush paints it, and the parent's default hands it back") {
+    CBrush red(RGB(255, 0, 0));
+    const struct { HBRUSH brush; bool painted; } rows[] = {{red, true}, {nullptr, false}};
+    for (const auto& row : rows) {
+        CAPTURE(row.painted);
+        CTestParent parent;
+        CColoredLabel label;
+        label.brush = row.brush;
+        REQUIRE(label.Create(L"", WS_VISIBLE | SS_LEFT, CRect(10, 10, 110, 40), &parent, IDC_TEST_REFLECT));
+        label.Invalidate();
+        label.UpdateWindow();
+        CHECK(label.seenCode == CTLCOLOR_STATIC);
+        CHECK((frametest::ClientPixel(&label, 50, 15) == RGB(255, 0, 0)) == row.painted);
+
+        HDC dc = ::GetDC(label.m_hWnd);
+        LRESULT answer = parent.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label.m_hWnd));
+        if (row.brush) CHECK(::GetTextColor(dc) == RGB(255, 255, 255));  // set by the child on the message's DC
+        LRESULT plain = ::DefWindowProcW(parent.m_hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                         reinterpret_cast<LPARAM>(label.m_hWnd));
+        ::ReleaseDC(label.m_hWnd, dc);
+        CHECK(answer == (row.brush ? reinterpret_cast<LRESULT>(row.brush) : plain));
+    }
+}

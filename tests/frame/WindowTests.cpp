@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 #include "tests/frame/testdll/TestDll.h"
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -284,5 +285,66 @@ TEST_CASE("Message map entries: commands, ranges, registered messages and cracke
     CHECK(wnd.SendMessage(CCommandWnd::s_registered, 41, 0) == 42);
     wnd.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(123, 45));
     CHECK(Join(wnd.events) == "one,range205,registered,size123");
+    wnd.DestroyWindow();
+}
+
+namespace {
+const UINT WM_TEST_THROW = WM_APP + 20;
+const UINT WM_TEST_ANSWER = WM_APP + 21;
+
+int g_liveExceptions = 0;
+class CCountedException : public CException {
+public:
+    CCountedException() { ++g_liveExceptions; }
+    ~CCountedException() override { --g_liveExceptions; }
+};
+
+// Its handlers throw every kind of exception; none may leave the window procedure.
+class CThrowingWnd : public CWnd {
+public:
+    enum Kind { kFrame, kUser, kStandard, kOther };
+protected:
+    afx_msg LRESULT OnThrow(WPARAM kind, LPARAM) {
+        switch (kind) {
+        case kFrame: throw new CCountedException;
+        case kUser: AfxThrowUserException();
+        case kStandard: throw std::runtime_error("handler failed");
+        default: throw 42;
+        }
+    }
+    afx_msg LRESULT OnAnswer(WPARAM, LPARAM) { return 42; }
+    // A nested message that throws leaves the outer message's default handling intact.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != WM_SETTEXT) return CWnd::WindowProc(message, wParam, lParam);
+        SendMessage(WM_TEST_THROW, kOther);
+        return Default();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CThrowingWnd, CWnd)
+    ON_MESSAGE(WM_TEST_THROW, OnThrow)
+    ON_MESSAGE(WM_TEST_ANSWER, OnAnswer)
+END_MESSAGE_MAP()
+}
+
+TEST_CASE("An exception thrown in a message handler ends in the window procedure and the window goes on working") {
+    CThrowingWnd wnd;
+    REQUIRE(wnd.CreateEx(0, nullptr, L"thrower", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    const int kinds[] = {CThrowingWnd::kFrame, CThrowingWnd::kUser, CThrowingWnd::kStandard, CThrowingWnd::kOther};
+    for (int kind : kinds) {
+        CAPTURE(kind);
+        CHECK(wnd.SendMessage(WM_TEST_THROW, kind) == 0);
+        // Posted, it unwinds to the same place under the loop's DispatchMessage.
+        REQUIRE(wnd.PostMessage(WM_TEST_THROW, kind));
+        MSG msg;
+        CHECK(qvtest::PumpUntil([&] { return !::PeekMessageW(&msg, wnd.m_hWnd, WM_TEST_THROW, WM_TEST_THROW, PM_NOREMOVE); }, 2000));
+        CHECK(g_liveExceptions == 0);  // the framework's exception objects are deleted
+        CHECK(wnd.SendMessage(WM_TEST_ANSWER) == 42);
+    }
+    wnd.SetWindowText(L"still here");
+    CString text;
+    wnd.GetWindowText(text);
+    CHECK(qvtest::Narrow(text) == "still here");
     wnd.DestroyWindow();
 }
