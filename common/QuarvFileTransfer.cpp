@@ -226,6 +226,14 @@ void CQuarvFileTransfer::PostResult(Outcome outcome) {
     }
 }
 
+CQuarvFileTransfer::Outcome CQuarvFileTransfer::SendEndFrame(CQuarvSocket* socket) {
+    int result = socket->Send(m_buffer, 0);
+    if (result >= 0) return OUTCOME_END;
+    WriteLog(kLogLevel, L"[E] Upload %s: the end frame failed, %d.", m_szName, result);
+    GetSocketManager()->Drop();
+    return OUTCOME_ERROR;
+}
+
 CQuarvFileTransfer::Outcome CQuarvFileTransfer::RunUpload(CQuarvSocket* socket) {
     WriteLog(kLogLevel, L"Upload Sequence %d.", m_nSequence);
     TimerResolution resolution;
@@ -237,13 +245,7 @@ CQuarvFileTransfer::Outcome CQuarvFileTransfer::RunUpload(CQuarvSocket* socket) 
                 GetSocketManager()->Drop();
                 return OUTCOME_ERROR;
             }
-            int result = socket->Send(m_buffer, 0);
-            if (result < 0) {
-                WriteLog(kLogLevel, L"[E] Upload %s: the end frame failed, %d.", m_szName, result);
-                GetSocketManager()->Drop();
-                return OUTCOME_ERROR;
-            }
-            return OUTCOME_END;
+            return SendEndFrame(socket);
         }
         if (IsPaused()) {
             HANDLE stop = m_hStop.Get();
@@ -260,13 +262,7 @@ CQuarvFileTransfer::Outcome CQuarvFileTransfer::RunUpload(CQuarvSocket* socket) 
                 GetSocketManager()->Drop();
                 return OUTCOME_ERROR;
             }
-            int result = socket->Send(m_buffer, 0);
-            if (result < 0) {
-                WriteLog(kLogLevel, L"[E] Upload %s: the end frame failed, %d.", m_szName, result);
-                GetSocketManager()->Drop();
-                return OUTCOME_ERROR;
-            }
-            return OUTCOME_END;
+            return SendEndFrame(socket);
         }
         int result = socket->Send(m_buffer, static_cast<int>(n));
         if (result < 0) {

@@ -60,6 +60,7 @@ private:
     static unsigned __stdcall ReaderProc(void* self);
     unsigned RunWorker(Outcome (CQuarvFileTransfer::*run)(CQuarvSocket*));
     Outcome RunUpload(CQuarvSocket* socket);
+    Outcome SendEndFrame(CQuarvSocket* socket);
     Outcome RunDownload(CQuarvSocket* socket);
     void Finish(Outcome outcome);
     void PostResult(Outcome outcome);
