@@ -75,14 +75,6 @@ struct Variant {
     Variant& operator=(const Variant&) = delete;
 };
 
-struct Bstr {
-    BSTR b;
-    explicit Bstr(LPCWSTR text) : b(SysAllocString(text)) {}
-    ~Bstr() { SysFreeString(b); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-};
-
 void OpenInExplorer(LPCWSTR address, LPCWSTR targetFrame) {
     ComScope com;
     ComRef<IWebBrowser2> browser;
@@ -90,13 +82,13 @@ void OpenInExplorer(LPCWSTR address, LPCWSTR targetFrame) {
                                 browser.Out())) || !browser)
         return;
     browser->put_Visible(VARIANT_TRUE);
-    Bstr url(address);
-    if (!url.b) return;
+    Variant url(address);
+    if (url.v.vt != VT_BSTR) return;
     Variant flags;
     Variant target(targetFrame && *targetFrame ? targetFrame : L"_top");
     Variant postData;
     Variant headers(L"Content-Type: application/x-www-form-urlencoded\r\n");
-    browser->Navigate(url.b, &flags.v, &target.v, &postData.v, &headers.v);
+    browser->Navigate(url.v.bstrVal, &flags.v, &target.v, &postData.v, &headers.v);
 }
 
 }

@@ -22,13 +22,6 @@ bool SendFrameOn(Connection& connection, const void* data, uint32_t length) {
     return SendFrame(connection.socket, data, length);
 }
 
-unsigned long PeerAddress(SOCKET s) {
-    sockaddr_in address{};
-    int length = sizeof(address);
-    if (getpeername(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-    return address.sin_addr.s_addr;
-}
-
 // True when the client has closed the channel (or it failed); bytes waiting are left alone.
 bool IsClosedByPeer(SOCKET s) {
     fd_set readable;
@@ -161,8 +154,7 @@ void ServeTransfer(Server::State& state, Connection& connection) {
     std::vector<char> frame;
     if (!RecvFrame(s, frame, 200, &connection.closing) || frame.size() != 4) return;
     if (state.refuseChannels) return;
-    int number = static_cast<unsigned char>(frame[0]) | (static_cast<unsigned char>(frame[1]) << 8) |
-                 (static_cast<unsigned char>(frame[2]) << 16) | (static_cast<unsigned char>(frame[3]) << 24);
+    int number = static_cast<int>(ReadLength(frame.data()));
     auto channel = std::make_shared<Channel>();
     channel->connection = &connection;
     channel->number = number;

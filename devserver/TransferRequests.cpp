@@ -3,6 +3,7 @@
 // "pause", "resume" and "cancel" steer a download that is under way.
 #include "devserver/MainSession.h"
 #include "devserver/ServerFiles.h"
+#include "devserver/Wire.h"
 #include "common/QuarvParse.h"
 #include <bcrypt.h>
 #include <chrono>
@@ -20,13 +21,6 @@ const int kCannotOpen = 1205;
 const int kNoChannel = 1206;
 
 std::wstring Text(const CQuarvParse& record, const char* key) { return std::wstring(record.GetString(key).GetString()); }
-
-unsigned long PeerAddress(SOCKET s) {
-    sockaddr_in address{};
-    int length = sizeof(address);
-    if (getpeername(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-    return address.sin_addr.s_addr;
-}
 
 // A transfer number nobody can guess, so that no other client can claim the session's channel.
 // 0 when the system has no random numbers. Called under the state's lock.
@@ -103,6 +97,33 @@ bool Queue(const std::shared_ptr<Channel>& channel, const TransferJob& job) {
 int NextSequence(Server::State& state) {
     std::lock_guard<std::mutex> lock(state.mutex);
     return state.nextSequence++;
+}
+
+// Queues the open file on the session's channel from the offset and answers the request with the
+// status, the size and the job's sequence; without a channel the file is closed and the request
+// refused with the refusal's status.
+void QueueFile(MainSession& session, const CQuarvParse& request, TransferJob::Kind kind, HANDLE file,
+               long long offset, const wchar_t* status, long long size, const wchar_t* refusal) {
+    std::shared_ptr<Channel> channel = FindChannel(session);
+    TransferJob job;
+    job.kind = kind;
+    job.file = file;
+    job.offset = offset;
+    if (channel) job.sequence = NextSequence(session.state);
+    if (!channel || !Queue(channel, job)) {
+        CloseHandle(file);
+        Reply(session, request, refusal, kNoChannel);
+        return;
+    }
+    CQuarvParse reply;
+    reply.Reset();
+    reply.SetCommand(request.GetCommand());
+    reply.SetSubCommand(request.GetSubCommand());
+    reply.SetString("status", status);
+    reply.SetString("name", request.GetString("name"));
+    reply.SetInt64("size", size);
+    reply.SetInt("num", job.sequence);
+    session.Send(reply);
 }
 
 void EndRun(MainSession& session) {
@@ -242,35 +263,12 @@ void OnDownload(MainSession& session, CQuarvParse& request) {
         Reply(session, request, L"error", kCannotOpen);
         return;
     }
-    std::shared_ptr<Channel> channel = FindChannel(session);
-    if (!channel) {
-        CloseHandle(file);
-        Reply(session, request, L"error", kNoChannel);
-        return;
-    }
     // A resume goes on from the bytes the client holds. A client that holds all of them, or more
     // than there are, gets the whole file with "ok": the client then writes it from the start.
     long long held = request.GetInt64("size");
     bool resume = (request.Check("status", L"exist") || request.Check("option", L"join")) && held > 0 && held < size;
-    TransferJob job;
-    job.kind = TransferJob::DOWNLOAD;
-    job.sequence = NextSequence(session.state);
-    job.file = file;
-    job.offset = resume ? held : 0;
-    if (!Queue(channel, job)) {
-        CloseHandle(file);
-        Reply(session, request, L"error", kNoChannel);
-        return;
-    }
-    CQuarvParse reply;
-    reply.Reset();
-    reply.SetCommand("download");
-    reply.SetSubCommand(request.GetSubCommand());
-    reply.SetString("status", resume ? L"exist" : L"ok");
-    reply.SetString("name", request.GetString("name"));
-    reply.SetInt64("size", size);
-    reply.SetInt("num", job.sequence);
-    session.Send(reply);
+    QueueFile(session, request, TransferJob::DOWNLOAD, file, resume ? held : 0, resume ? L"exist" : L"ok", size,
+              L"error");
 }
 
 void OnUpload(MainSession& session, CQuarvParse& request) {
@@ -308,26 +306,7 @@ void OnUpload(MainSession& session, CQuarvParse& request) {
         Reply(session, request, L"next", kCannotOpen);
         return;
     }
-    std::shared_ptr<Channel> channel = FindChannel(session);
-    TransferJob job;
-    job.kind = TransferJob::UPLOAD;
-    job.sequence = NextSequence(session.state);
-    job.file = file;
-    job.offset = offset;
-    if (!channel || !Queue(channel, job)) {
-        CloseHandle(file);
-        Reply(session, request, L"next", kNoChannel);
-        return;
-    }
-    CQuarvParse reply;
-    reply.Reset();
-    reply.SetCommand("upload");
-    reply.SetSubCommand(request.GetSubCommand());
-    reply.SetString("status", L"ok");
-    reply.SetString("name", request.GetString("name"));
-    reply.SetInt64("size", offset);
-    reply.SetInt("num", job.sequence);
-    session.Send(reply);
+    QueueFile(session, request, TransferJob::UPLOAD, file, offset, L"ok", offset, L"next");
 }
 
 }

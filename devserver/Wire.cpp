@@ -57,6 +57,18 @@ bool RecvLine(SOCKET s, std::string& pending, std::string& line, size_t maxLengt
     }
 }
 
+uint32_t ReadLength(const void* bytes) {
+    const unsigned char* b = static_cast<const unsigned char*>(bytes);
+    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+unsigned long PeerAddress(SOCKET s) {
+    sockaddr_in address{};
+    int length = sizeof(address);
+    if (getpeername(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    return address.sin_addr.s_addr;
+}
+
 bool SendFrame(SOCKET s, const void* data, uint32_t length) {
     unsigned char header[4] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
                                static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
@@ -72,7 +84,7 @@ bool SendFrame(SOCKET s, const void* data, uint32_t length) {
 bool RecvFrame(SOCKET s, std::vector<char>& payload, uint32_t maxLength, StopFlag stop) {
     unsigned char header[4];
     if (!RecvExact(s, header, 4, stop)) return false;
-    uint32_t length = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
+    uint32_t length = ReadLength(header);
     if (length > maxLength) return false;
     payload.resize(length);
     return length == 0 || RecvExact(s, payload.data(), length, stop);
@@ -100,8 +112,7 @@ bool FrameReader::Need(size_t bytes, StopFlag stop) {
 
 bool FrameReader::Next(std::vector<char>& payload, uint32_t maxLength, StopFlag stop) {
     if (!Need(4, stop)) return false;
-    const unsigned char* header = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_begin);
-    uint32_t length = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
+    uint32_t length = ReadLength(m_buffer.data() + m_begin);
     if (length > maxLength) return false;
     if (!Need(4 + static_cast<size_t>(length), stop)) return false;
     payload.assign(m_buffer.data() + m_begin + 4, m_buffer.data() + m_begin + 4 + length);

@@ -22,6 +22,10 @@ bool SendFrame(SOCKET s, const void* data, uint32_t length);
 // Reads one frame of at most maxLength bytes; false on close, error or a longer frame.
 bool RecvFrame(SOCKET s, std::vector<char>& payload, uint32_t maxLength, StopFlag stop = nullptr);
 bool RecvExact(SOCKET s, void* data, size_t length, StopFlag stop = nullptr);
+// The 4-byte little-endian number that starts a frame (and makes the client's introduction).
+uint32_t ReadLength(const void* bytes);
+// The IPv4 address of the socket's peer; 0 when it has none.
+unsigned long PeerAddress(SOCKET s);
 
 // Reads frames with few calls: the stream is taken in large pieces and the frames are cut from
 // them (a wait and a read cost much under Wine). Nothing else may read the socket meanwhile.

@@ -137,28 +137,22 @@ std::wstring Run::ServerFile(const std::wstring& name) const {
 std::wstring Run::LocalFile(const std::wstring& name) const { return local + L"\\" + name; }
 
 std::unique_ptr<CQuarvFileTransfer> Run::DownloadItem(const std::wstring& name) {
-    CQuarvParse record;
-    record.Reset();
-    record.SetCommand("file");
-    record.SetString("name", name.c_str());
-    record.SetInt64("size", static_cast<__int64>(ReadBytes(ServerFile(name)).size()));
-    record.SetString("status", L"server");
-    record.SetString("type", L"F");
-    record.SetString("path", L"/");
-    record.SetString("target", local.c_str());
-    return std::make_unique<CQuarvFileTransfer>(&owner, 0, &record);
+    return Item(name, true);
 }
 
-std::unique_ptr<CQuarvFileTransfer> Run::UploadItem(const std::wstring& name) {
+std::unique_ptr<CQuarvFileTransfer> Run::UploadItem(const std::wstring& name) { return Item(name, false); }
+
+// The queue row of a file in the server's root or in the local folder.
+std::unique_ptr<CQuarvFileTransfer> Run::Item(const std::wstring& name, bool download) {
     CQuarvParse record;
     record.Reset();
     record.SetCommand("file");
     record.SetString("name", name.c_str());
-    record.SetInt64("size", static_cast<__int64>(ReadBytes(LocalFile(name)).size()));
-    record.SetString("status", L"client");
+    record.SetInt64("size", static_cast<__int64>(ReadBytes(download ? ServerFile(name) : LocalFile(name)).size()));
+    record.SetString("status", download ? L"server" : L"client");
     record.SetString("type", L"F");
-    record.SetString("path", local.c_str());
-    record.SetString("target", L"/");
+    record.SetString("path", download ? L"/" : local.c_str());
+    record.SetString("target", download ? local.c_str() : L"/");
     return std::make_unique<CQuarvFileTransfer>(&owner, 0, &record);
 }
 

@@ -83,6 +83,9 @@ struct Run {
     size_t awaited = 0;    // the count of results of the last started item's kind once it ends
     CQuarvParse lastReply;
     std::wstring local;    // the local folder of the items
+
+private:
+    std::unique_ptr<CQuarvFileTransfer> Item(const std::wstring& name, bool download);
 };
 
 // A waiting download or upload, for steering it until a condition holds.
