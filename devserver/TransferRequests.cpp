@@ -36,13 +36,17 @@ int NewTransferNumber(Server::State& state) {
     return 0;
 }
 
-void Reply(MainSession& session, const CQuarvParse& request, const wchar_t* status, int num) {
+// The answer to the request: its command, the status, its name, the size when one is given, and
+// the number (a refusal's reason, or the sequence of a queued file).
+void Reply(MainSession& session, const CQuarvParse& request, const wchar_t* status, int num,
+           const long long* size = nullptr) {
     CQuarvParse reply;
     reply.Reset();
     reply.SetCommand(request.GetCommand());
     reply.SetSubCommand(request.GetSubCommand());
     reply.SetString("status", status);
     reply.SetString("name", request.GetString("name"));
+    if (size) reply.SetInt64("size", *size);
     reply.SetInt("num", num);
     session.Send(reply);
 }
@@ -115,15 +119,7 @@ void QueueFile(MainSession& session, const CQuarvParse& request, TransferJob::Ki
         Reply(session, request, refusal, kNoChannel);
         return;
     }
-    CQuarvParse reply;
-    reply.Reset();
-    reply.SetCommand(request.GetCommand());
-    reply.SetSubCommand(request.GetSubCommand());
-    reply.SetString("status", status);
-    reply.SetString("name", request.GetString("name"));
-    reply.SetInt64("size", size);
-    reply.SetInt("num", job.sequence);
-    session.Send(reply);
+    Reply(session, request, status, job.sequence, &size);
 }
 
 void EndRun(MainSession& session) {
