@@ -247,7 +247,7 @@ TEST_CASE("The shipped language files hold every text number the shared library 
     for (const auto& row : rows) {
         std::wstring path = folder + L"\\language\\" + row.file;
         INFO(qvtest::Narrow(path.c_str()));
-        CHECK(CQuarvText::IsUnicode(path.c_str()) == 1);
+        CHECK(CQuarvText::IsUnicode(path.c_str()) == 3);  // saved as UTF-8 with its mark
         REQUIRE(CQuarvText::Load(row.language) == 1);
         for (int number : numbers) {
             CString text = GetLangText(number);
