@@ -579,8 +579,8 @@ def icon(name, a):
         g_badge(a, 'person', BLUE_D)
     elif name == 'system':
         g_shield(a)
-        a.circle(16, 14, 4.2, fill=WHITE)
-        a.chord(9.5, 19, 22.5, 31, 180, 360, fill=WHITE)
+        g_gear(a, 16, 14.5, 7.5, WHITE, hole=False, teeth=7)
+        a.circle(16, 14.5, 2.6, fill=BLUE_D)
     elif name == 'depart':
         g_building(a)
         g_badge(a, 'person', GREEN)
@@ -855,8 +855,6 @@ def bg_transfer():
             g_logo_transfer_plate(a)
         a.rect(0, hh, w, hh + 1, fill=(120, 164, 224))
         a.rect(0, hh + 1, w, hh + 2, fill=(226, 236, 250))
-        a.rect(0, h - 30, w, h, fill=(244, 248, 253))
-        a.rect(0, h - 31, w, h - 30, fill=(222, 232, 246))
         rounded_border(a, w, h, (96, 140, 204))
     return overlay(im, 3, deco)
 
@@ -1102,10 +1100,12 @@ def build(out, gen):
     for f, n in SKIN_ICONS:
         imgs = [render_icon(n, s) for s in ICO_SIZES]
         keep(f, imgs[-1])
+        made[f + ' forms'] = imgs
         save_ico(imgs, os.path.join(out, f))
     for f, n in RESOURCE_ICONS:
         imgs = [render_icon(n, s) for s in ICO_SIZES]
         keep(f, imgs[-1])
+        made[f + ' forms'] = imgs
         save_ico(imgs, os.path.join(gen, f))
 
     # The size table the tests check the installed files against.
@@ -1148,6 +1148,16 @@ def checker(w, h):
 
 def shown(name, img, zoom):
     """The picture as a window shows it: key colour see-through (checker), icons over the checker."""
+    if isinstance(img, list):
+        # every form of an icon, side by side
+        forms = [shown(name, im, 1) for im in img]
+        out = Image.new('RGB', (sum(f.size[0] for f in forms) + 4 * (len(forms) - 1), max(f.size[1] for f in forms)),
+                        (255, 255, 255))
+        x = 0
+        for f in forms:
+            out.paste(f, (x, out.size[1] - f.size[1]))
+            x += f.size[0] + 4
+        return out
     w, h = img.size
     base = checker(w, h)
     if img.mode == 'RGBA':
@@ -1182,7 +1192,8 @@ def contact_sheet(made, path):
          [f for f, _ in ACTION_BUTTONS] + [f for f, _, _ in TITLE_BUTTONS] + [f for f, _ in PANE_BUTTONS], 3),
         ('Option list (32 x 32)', ['o_%s.bmp' % n for n in OPTION_LIST], 2),
         ('Tree list (16 x 16), transfer strip', [f for f, _ in TREE_LIST] + ['b_transfer.bmp'], 3),
-        ('Skin icons (48 x 48 form), resource icons', [f for f, _ in SKIN_ICONS] + [f for f, _ in RESOURCE_ICONS], 2),
+        ('Skin icons and resource icons (16, 32 and 48 pixel forms)',
+         [f + ' forms' for f, _ in SKIN_ICONS] + [f + ' forms' for f, _ in RESOURCE_ICONS], 1),
     ]
     width = 1500
     pad = 14
@@ -1209,7 +1220,7 @@ def contact_sheet(made, path):
         y0 += 24
         for n, im, x, y in placed:
             sheet.paste(im, (x, y0 + y))
-            d.text((x, y0 + y + im.size[1] + 2), n, font=font, fill=SLATE)
+            d.text((x, y0 + y + im.size[1] + 2), n.replace(' forms', ''), font=font, fill=SLATE)
         y0 += h + 16
     sheet.save(path, 'PNG')
 
