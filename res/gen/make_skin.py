@@ -702,12 +702,6 @@ def matte_rows(w, h, top, bottom, y0, total):
     return im
 
 
-def centred(img, w, h):
-    out = Image.new('RGBA', (w, h), (0, 0, 0, 0))
-    out.paste(img, ((w - img.size[0]) // 2, (h - img.size[1]) // 2))
-    return out
-
-
 # ---------------------------------------------------------------------------
 # Backgrounds
 # ---------------------------------------------------------------------------
@@ -1123,9 +1117,6 @@ def build(out, gen):
 # ---------------------------------------------------------------------------
 # Contact sheet
 # ---------------------------------------------------------------------------
-KEYS = {'bmp_white': WHITE_KEY}
-
-
 def key_of(name):
     if name in ('t_but01.bmp', 't_but02.bmp', 't_but04.bmp'):
         return YELLOW_KEY
