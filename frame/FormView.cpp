@@ -24,8 +24,10 @@ std::vector<BYTE> ChildTemplate(const frame::DialogTemplate& t, DWORD requested)
     memcpy(&style, &copy[styleAt], sizeof(style));
     memcpy(&exStyle, &copy[exStyleAt], sizeof(exStyle));
     DWORD frame = (style & WS_CAPTION) == WS_CAPTION ? WS_CAPTION : WS_DLGFRAME;
-    style = (style & ~(kTopLevelStyles | frame)) | WS_CHILD | DS_CONTROL | (requested & kRequestedStyles);
-    exStyle &= ~kTopLevelExStyles;
+    // Not DS_CONTROL, which would take a requested border away with the caption: the dialog
+    // manager steps into the form as into any control parent.
+    style = (style & ~(kTopLevelStyles | frame | DS_CONTROL)) | WS_CHILD | (requested & kRequestedStyles);
+    exStyle = (exStyle & ~kTopLevelExStyles) | WS_EX_CONTROLPARENT;
     memcpy(&copy[styleAt], &style, sizeof(style));
     memcpy(&copy[exStyleAt], &exStyle, sizeof(exStyle));
     return copy;

@@ -99,14 +99,15 @@ TEST_CASE("A form view made by its run-time class is a hidden child of its paren
     REQUIRE(view != nullptr);
     CCreateContext context;
     context.m_pNewViewClass = cls;
-    REQUIRE(view->Create(nullptr, nullptr, WS_CHILD, CRect(2, 2, 302, 202), &parent, 1, &context));
+    REQUIRE(view->Create(nullptr, nullptr, WS_CHILD | WS_BORDER, CRect(2, 2, 302, 202), &parent, 1, &context));
 
     CHECK(view->contextAtCreate == &context);
     CHECK(view->initialUpdates == 1);
     CHECK(::GetParent(view->m_hWnd) == parent.m_hWnd);
     CHECK(view->GetDlgCtrlID() == 1);
     CHECK_FALSE(view->IsWindowVisible());
-    CHECK((view->GetStyle() & (WS_CHILD | WS_POPUP | WS_CAPTION)) == WS_CHILD);
+    CHECK((view->GetStyle() & (WS_CHILD | WS_POPUP | WS_CAPTION)) == (WS_CHILD | WS_BORDER));
+    CHECK((view->GetExStyle() & WS_EX_CONTROLPARENT) != 0);  // the dialog manager steps into it
     CRect place;
     view->GetWindowRect(&place);
     parent.ScreenToClient(&place);
