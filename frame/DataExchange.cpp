@@ -21,6 +21,17 @@ HWND CDataExchange::PrepareEditCtrl(int id) {
     return control;
 }
 
+BOOL frame::RunDataExchange(CWnd* wnd, BOOL saveAndValidate, const std::function<void(CDataExchange*)>& exchange) {
+    CDataExchange dx(wnd, saveAndValidate);
+    try {
+        exchange(&dx);
+    } catch (CUserException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void CDataExchange::Fail() {
     if (m_bSaveAndValidate && m_hWndLastControl) {
         ::SetFocus(m_hWndLastControl);

@@ -1,6 +1,7 @@
 #pragma once
 // Dialog data exchange between members and controls.
 #include "frame/String.h"
+#include <functional>
 
 class CWnd;
 
@@ -29,3 +30,9 @@ FRAME_API void DDX_Radio(CDataExchange* dx, int id, int& value);
 FRAME_API void DDX_CBIndex(CDataExchange* dx, int id, int& index);
 FRAME_API void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars);
 FRAME_API void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue);
+
+namespace frame {
+// Runs one exchange over a window's controls; FALSE when a validation failed (it has told the
+// user and set the focus).
+FRAME_API BOOL RunDataExchange(CWnd* wnd, BOOL saveAndValidate, const std::function<void(CDataExchange*)>& exchange);
+}

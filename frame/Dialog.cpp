@@ -2,35 +2,8 @@
 #include "frame/ModuleState.h"
 #include "frame/WinApp.h"
 #include "frame/ThreadState.h"
-#include "frame/CreateHook.h"
+#include "frame/DialogTemplate.h"
 #include "frame/Exception.h"
-
-namespace {
-// The dialog manager needs a dialog procedure; every message reaches the object
-// through the subclassed window procedure instead.
-INT_PTR CALLBACK FrameDlgProc(HWND, UINT message, WPARAM, LPARAM) {
-    return message == WM_INITDIALOG ? TRUE : FALSE;
-}
-
-// Skips a name-or-ordinal field of a dialog template.
-const WORD* SkipNameOrOrdinal(const WORD* p) {
-    if (*p == 0) return p + 1;
-    if (*p == 0xFFFF) return p + 2;
-    while (*p) ++p;
-    return p + 1;
-}
-
-// The window class a template names, or null when it uses the dialog class.
-LPCWSTR TemplateClass(LPCDLGTEMPLATEW t) {
-    auto p = reinterpret_cast<const WORD*>(t);
-    bool extended = p[0] == 1 && p[1] == 0xFFFF;
-    p += extended ? 13 : 9;  // the fixed header before the menu field
-    p = SkipNameOrOrdinal(p);
-    if (*p == 0) return nullptr;
-    if (*p == 0xFFFF) return MAKEINTRESOURCEW(p[1]);
-    return reinterpret_cast<LPCWSTR>(p);
-}
-}
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -53,26 +26,13 @@ CDialog::~CDialog() {
 }
 
 LPCDLGTEMPLATEW CDialog::LoadTemplate(HINSTANCE* instance) const {
-    if (!m_lpszTemplateName) return nullptr;
-    HINSTANCE module = AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
-    HRSRC res = ::FindResourceW(module, m_lpszTemplateName, RT_DIALOG);
-    if (!res) return nullptr;
-    HGLOBAL data = ::LoadResource(module, res);
-    if (!data) return nullptr;
-    *instance = module;
-    return static_cast<LPCDLGTEMPLATEW>(::LockResource(data));
+    frame::DialogTemplate t = frame::FindDialogTemplate(m_lpszTemplateName);
+    if (t.data) *instance = t.module;
+    return t.data;
 }
 
 BOOL CDialog::CreateFromTemplate(LPCDLGTEMPLATEW dialogTemplate, HWND parent, HINSTANCE instance) {
-    // A template of a library may name a class that the program registered.
-    WNDCLASSW wc;
-    LPCWSTR cls = TemplateClass(dialogTemplate);
-    if (cls && !::GetClassInfoW(instance, cls, &wc) && ::GetClassInfoW(AfxGetInstanceHandle(), cls, &wc))
-        instance = AfxGetInstanceHandle();
-    FrameCreateHook::Hook(this);
-    HWND hWnd = ::CreateDialogIndirectParamW(instance, dialogTemplate, parent, &FrameDlgProc, 0);
-    FrameCreateHook::Unhook();
-    return hWnd != nullptr && m_hWnd == hWnd;
+    return frame::CreateDialogWindow(this, dialogTemplate, parent, instance);
 }
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent) { return Create(MAKEINTRESOURCEW(templateId), parent); }
@@ -186,14 +146,7 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 void CDialog::DoDataExchange(CDataExchange*) {}
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
-    CDataExchange dx(this, saveAndValidate);
-    try {
-        DoDataExchange(&dx);
-    } catch (CUserException* e) {
-        e->Delete();  // a validation failed; it has told the user and set the focus
-        return FALSE;
-    }
-    return TRUE;
+    return frame::RunDataExchange(this, saveAndValidate, [this](CDataExchange* dx) { DoDataExchange(dx); });
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* msg) {

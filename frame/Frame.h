@@ -31,4 +31,7 @@
 #include "frame/HtmlView.h"
 #include "frame/WinApp.h"
 #include "frame/Dialog.h"
+#include "frame/View.h"
+#include "frame/ScrollView.h"
+#include "frame/FormView.h"
 #include "frame/MessageBox.h"

@@ -1,32 +1,8 @@
 #include "tests/common/SocketFixtures.h"
 #include "tests/common/LogFile.h"
-#include "common/QuarvSettings.h"
 #include <cstdio>
 
 namespace qvsock {
-
-Stand::Stand(bool start) {
-    options.address = qvtest::TestAddress();
-    options.dataFolder = folder.File(L"data");
-    PointAt(options.address, options.address);
-    if (start) Start();
-}
-
-void Stand::Start() {
-    std::string error;
-    REQUIRE_MESSAGE(server.Start(options, &error), error);
-}
-
-void Stand::PointAt(const std::string& main, const std::string& update) {
-    CQuarvSettings::WriteServer(CString(Wide(main).c_str()));
-    HKEY key = nullptr;
-    REQUIRE(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\NorVane\\Lumbrel", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr) == ERROR_SUCCESS);
-    std::wstring value = Wide(update);
-    RegSetValueExW(key, L"install.UpdateServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-}
 
 std::vector<std::string> Stand::Log() const { return qvtest::DayLogMessages(appData.Path()); }
 

@@ -1,8 +1,7 @@
 #pragma once
 // Fixtures of the socket tests: a devserver of the test's own that the settings point at, and an
 // owner window that records what the socket announces.
-#include "devserver/DevServer.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/server/ServerStand.h"
 #include "common/QuarvParse.h"
 #include "common/QuarvSocket.h"
 #include <string>
@@ -11,13 +10,9 @@
 
 namespace qvsock {
 
-// Scratch registry (user and machine) and application-data folder, a devserver on a loopback
-// address of the test's own, and "system.Server" and "install.UpdateServer" pointing at it.
-struct Stand {
-    explicit Stand(bool start = true);
-    void Start();
-    // Points the main-server and update-server settings elsewhere.
-    void PointAt(const std::string& main, const std::string& update);
+// A devserver of the test's own that the settings point at, and its log.
+struct Stand : qvtest::ServerStand {
+    using ServerStand::ServerStand;
     std::vector<std::string> Log() const;
     // Log lines that hold the text.
     int CountLog(const std::string& text) const;
@@ -25,13 +20,6 @@ struct Stand {
     // Waits (pumping messages) until that many log lines hold the text. The file is read only
     // now and then: a reader that holds it all the time would keep the writer out.
     bool WaitForLog(const std::string& text, int count, DWORD timeoutMs) const;
-
-    qvtest::ScratchRegistry registry;
-    qvtest::ScratchMachineRegistry machine;
-    qvtest::ScratchAppData appData;
-    qvtest::ScratchFolder folder;
-    devserver::Server server;
-    devserver::Options options;
 };
 
 // A message-only window that owns sockets: each FD_READ makes one Receive step, and every
