@@ -276,10 +276,13 @@ TEST_CASE("Enumerating a scratch folder gives each item its record, display name
         CHECK(std::wstring(rec.Alias) ==
               CSystemImageList::Global.GetType(CString(folder.File(r.name).c_str())).GetString());
         CHECK(it->second.icon >= 0);
-        if (isFolder) CHECK(it->second.icon == folderIcon);
-        MESSAGE(qvtest::Narrow(it->second.displayName.c_str()) << " alias=" << qvtest::Narrow(rec.Alias) << " icon="
-                << it->second.icon << "/" << it->second.openIcon << " info=" << rec.Info);
+        if (isFolder) {
+            CHECK(it->second.icon == folderIcon);
+            CHECK(it->second.openIcon == CSystemImageList::Global.GetIcon(CString(folder.File(r.name).c_str()), TRUE, TRUE));
+        }
+        CHECK(it->second.displayName.compare(0, 4, std::wstring(r.name).substr(0, 4)) == 0);
     }
+    CHECK(items[L"plain.txt"].record.Alias[0] != L'\0');  // the shell's type text
     CHECK(items[L"noext"].displayName == L"noext");
     CHECK(items[L"sub"].displayName == L"sub");
     CHECK((items[L"hidden.txt"].record.Info & SFGAO_HIDDEN));
