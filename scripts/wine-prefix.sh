@@ -3,7 +3,16 @@
 set -euo pipefail
 prefix=$1
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
-[ -f "$prefix/.qv-ready" ] && exit 0
+# Windows shows an icon file as its own picture (the skin's icons reach the system image list that
+# way); Wine's prefix registers no class for ".ico". Added to prefixes made before this line too.
+register_icon_files() {
+  [ -f "$prefix/.qv-icofile" ] && return 0
+  /usr/lib/wine/wine64 reg add 'HKCR\.ico' /ve /d icofile /f >/dev/null 2>&1
+  /usr/lib/wine/wine64 reg add 'HKCR\icofile\DefaultIcon' /ve /d '%1' /f >/dev/null 2>&1
+  wineserver -w
+  touch "$prefix/.qv-icofile"
+}
+if [ -f "$prefix/.qv-ready" ]; then register_icon_files; exit 0; fi
 mkdir -p "$prefix"
 wineboot -i >/dev/null 2>&1 || true
 wineserver -w
@@ -17,4 +26,5 @@ wineserver -w
 for font in /usr/share/wine/fonts/marlett.ttf /usr/share/wine/fonts/tahoma*.ttf; do
   if [ -f "$font" ]; then cp -f "$font" "$prefix/drive_c/windows/Fonts/"; fi
 done
+register_icon_files
 touch "$prefix/.qv-ready"
