@@ -469,7 +469,8 @@ TEST_CASE("The system picker variant reads a typed date, or gives none") {
 }
 
 TEST_CASE("The date form shows the edit, its drop button and a calendar, and the drop-down over it") {
-    // QV_DATE_FORM_HOLD_MS keeps the form on the screen that long, with the drop-down open, for a screenshot.
+    // QV_DATE_FORM_HOLD_MS keeps the form on the screen that long, then as long with the drop-down open,
+    // for screenshots.
     Form form;
     form.Put(L"2011/7/14");
     CHECK(form.dialog.NarrowText() == "2011-07-14");
@@ -489,9 +490,11 @@ TEST_CASE("The date form shows the edit, its drop button and a calendar, and the
     CHECK(calendar.right <= dialogClient.right);
     CHECK(calendar.bottom < ok.top);
     CHECK(button.right < edit.right + 20);
+    char hold[16] = {};
+    DWORD holdMs = ::GetEnvironmentVariableA("QV_DATE_FORM_HOLD_MS", hold, sizeof(hold)) ? static_cast<DWORD>(atoi(hold)) : 0;
+    qvtest::Pump(holdMs);
     form.ClickDropButton();
     REQUIRE(form.dialog.date.GetDropDown());
     form.dialog.date.GetDropDown()->GetCalendar().UpdateWindow();
-    char hold[16] = {};
-    if (::GetEnvironmentVariableA("QV_DATE_FORM_HOLD_MS", hold, sizeof(hold))) qvtest::Pump(static_cast<DWORD>(atoi(hold)));
+    qvtest::Pump(holdMs);
 }
