@@ -294,67 +294,65 @@ TEST_CASE("A month chosen from the second title of a grid lands where that title
 }
 
 TEST_CASE("The month list scrolls while the pointer stays above or below it, and stops in years 100 and 9999") {
+    // Moves and timer ticks are handed to the calendar as its message loop would, one by one: the real
+    // pointer, which other test programs on the display may move, plays no part.
     Calendar c(3, 2011);
+    auto feed = [&](UINT message, CPoint client) {
+        MSG msg{c.hwnd, message, message == WM_TIMER ? 1001u : static_cast<WPARAM>(MK_LBUTTON), At(client), 0, {}};
+        CHECK_FALSE(c.calendar.PreTranslateMessage(&msg));
+    };
+    auto centre = [&] {
+        int month, year;
+        c.calendar.GetPicker()->GetCenter(month, year);
+        char text[16];
+        snprintf(text, sizeof(text), "%d-%02d", year, month);
+        return std::string(text);
+    };
+    auto from = [&](CRect place, int dy) {
+        CPoint p(place.CenterPoint().x, dy < 0 ? place.top + dy : dy > 0 ? place.bottom - 1 + dy : place.CenterPoint().y);
+        c.calendar.ScreenToClient(&p);
+        return p;
+    };
     Press(c.hwnd, c.TitlePoint());
-    CQelMonthPicker* picker = c.calendar.GetPicker();
-    REQUIRE(picker);
+    REQUIRE(c.calendar.GetPicker());
     CRect place;
-    picker->GetWindowRect(&place);
-    int month, year;
-    // Just above: one month back for every ten moves (or timer ticks).
-    CPoint justAbove(place.CenterPoint().x, place.top - 5);
-    c.calendar.ScreenToClient(&justAbove);
-    for (int i = 0; i < 10; ++i) ::PostMessageW(c.hwnd, WM_MOUSEMOVE, MK_LBUTTON, At(justAbove));
-    qvtest::Pump(10);
-    picker->GetCenter(month, year);
-    CHECK(year == 2011);
-    CHECK(month <= 2);
-    CHECK(month >= 1);
-    // Inside: it stays.
-    CPoint inside(place.CenterPoint());
-    c.calendar.ScreenToClient(&inside);
-    ::PostMessageW(c.hwnd, WM_MOUSEMOVE, MK_LBUTTON, At(inside));
-    qvtest::Pump(10);
-    int stillMonth, stillYear;
-    picker->GetCenter(month, year);
-    qvtest::Pump(200);
-    picker->GetCenter(stillMonth, stillYear);
-    CHECK(stillMonth == month);
-    CHECK(stillYear == year);
-    // Below: forward.
-    CPoint below(place.CenterPoint().x, place.bottom + 30);
-    c.calendar.ScreenToClient(&below);
-    ::PostMessageW(c.hwnd, WM_MOUSEMOVE, MK_LBUTTON, At(below));
-    CHECK(qvtest::PumpUntil([&] { int m, y; picker->GetCenter(m, y); return y * 12 + m > year * 12 + month + 2; }, 3000));
-    Release(c.hwnd, inside);
-    // Wine follows a release of the capture with a mouse move of its own, at the real pointer: let it pass.
-    qvtest::Pump(20);
+    c.calendar.GetPicker()->GetWindowRect(&place);
+    const struct { UINT message; int dy, count; const char* centre; } steps[] = {
+        {WM_MOUSEMOVE, -5, 9, "2011-03"},    // just above: a month for every ten
+        {WM_MOUSEMOVE, -5, 1, "2011-02"},
+        {WM_TIMER, -5, 10, "2011-01"},       // the timer goes on from where the pointer was
+        {WM_MOUSEMOVE, -16, 5, "2010-11"},   // more than 15 pixels above: two months for every five
+        {WM_MOUSEMOVE, 0, 1, "2010-11"},     // inside: nothing, and the counts start again
+        {WM_TIMER, 0, 30, "2010-11"},
+        {WM_MOUSEMOVE, -5, 9, "2010-11"},
+        {WM_MOUSEMOVE, 5, 10, "2010-12"},    // below: forward
+        {WM_MOUSEMOVE, 16, 5, "2011-02"},
+        {WM_KEYDOWN, -16, 20, "2011-02"},    // other messages do not scroll
+    };
+    for (const auto& step : steps) {
+        CAPTURE(step.dy);
+        CAPTURE(step.count);
+        for (int i = 0; i < step.count; ++i) feed(step.message, from(place, step.dy));
+        CHECK(centre() == step.centre);
+    }
+    Release(c.hwnd, from(place, 0));
+    CHECK(c.Shown() == "2011-02");
 
-    // Far back and far forward, the centre stops moving in the year 100 and the year 9999.
     const struct { int month, year, dy; const char* stop; } ends[] = {{3, 101, -40, "100-12"}, {10, 9998, 40, "9999-01"}};
     for (const auto& end : ends) {
         CAPTURE(end.year);
         c.calendar.SetDisplayedMonth(end.month, end.year);
-        c.calendar.UpdateWindow();
         Press(c.hwnd, c.TitlePoint());
-        picker = c.calendar.GetPicker();
-        REQUIRE(picker);
-        picker->GetWindowRect(&place);
-        CPoint away(place.CenterPoint().x, end.dy < 0 ? place.top + end.dy : place.bottom + end.dy);
-        c.calendar.ScreenToClient(&away);
-        ::PostMessageW(c.hwnd, WM_MOUSEMOVE, MK_LBUTTON, At(away));
-        auto centre = [&] {
-            picker->GetCenter(month, year);
-            char text[16];
-            snprintf(text, sizeof(text), "%d-%02d", year, month);
-            return std::string(text);
-        };
-        CHECK(qvtest::PumpUntil([&] { return centre() == end.stop; }, 5000));
-        qvtest::Pump(400);
+        REQUIRE(c.calendar.GetPicker());
+        c.calendar.GetPicker()->GetWindowRect(&place);
+        for (int i = 0; i < 100; ++i) feed(i == 0 ? WM_MOUSEMOVE : WM_TIMER, from(place, end.dy));
         CHECK(centre() == end.stop);
-        Release(c.hwnd, inside);
-        qvtest::Pump(20);
+        Release(c.hwnd, from(place, 0));
+        CHECK(c.calendar.GetPicker() == nullptr);
     }
+    // Without the list, the calendar lets every message pass untouched.
+    MSG msg{c.hwnd, WM_TIMER, 1001, 0, 0, {}};
+    CHECK_FALSE(c.calendar.PreTranslateMessage(&msg));
 }
 
 TEST_CASE("With the focus, the arrow keys move the selected day, Page keys page and Enter notifies") {
