@@ -113,12 +113,17 @@ void CQelMonthCalendar::OnDestroy() {
 BOOL CQelMonthCalendar::PreTranslateMessage(MSG* msg) {
     // The list scrolls while the pointer stays above or below it, on moves and on the timer's ticks.
     if (m_bPickerOpen && m_pPicker && msg->hwnd == m_hWnd) {
-        if (msg->message == WM_MOUSEMOVE) {
-            CPoint screen(GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam));
-            ClientToScreen(&screen);
-            m_pPicker->TrackPointer(screen);
-        } else if (msg->message == WM_TIMER && msg->wParam == kPickerTimer) {
-            m_pPicker->Tick();
+        // Called from the message loop, not a window procedure: a failure to draw stops here.
+        try {
+            if (msg->message == WM_MOUSEMOVE) {
+                CPoint screen(GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam));
+                ClientToScreen(&screen);
+                m_pPicker->TrackPointer(screen);
+            } else if (msg->message == WM_TIMER && msg->wParam == kPickerTimer) {
+                m_pPicker->Tick();
+            }
+        } catch (CException* e) {
+            e->Delete();
         }
     }
     return CWnd::PreTranslateMessage(msg);
