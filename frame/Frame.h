@@ -28,6 +28,8 @@
 #include "frame/ProgressCtrl.h"
 #include "frame/SpinButtonCtrl.h"
 #include "frame/DateTimeCtrl.h"
+#include "frame/OleDateTimeSpan.h"
+#include "frame/OleDateTime.h"
 #include "frame/HtmlView.h"
 #include "frame/WinApp.h"
 #include "frame/Dialog.h"
