@@ -4,6 +4,7 @@
 #include "frame/ThreadState.h"
 #include "frame/CreateHook.h"
 #include "frame/Exception.h"
+#include "frame/OwnerDrawKeys.h"
 
 namespace {
 // The dialog manager needs a dialog procedure; every message reaches the object
@@ -199,5 +200,6 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
     if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return FALSE;
     if (!m_hWnd || !(msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) return FALSE;
+    if (frame::PressFocusedOwnerDrawButton(m_hWnd, msg)) return TRUE;
     return ::IsDialogMessageW(m_hWnd, msg);
 }
