@@ -61,21 +61,16 @@ TEST_CASE("CMapStringToOb maps text to objects that stay the caller's") {
         CHECK(map.GetCount() == 2);
 
         // Replacing an entry hands back nothing: the old object is the owner's to free.
-        CObject* old = nullptr;
-        REQUIRE(map.Lookup(L"2240", old));
-        delete old;
-        map.SetAt(L"2240", new CCounted(&alive));
+        CCounted* third = new CCounted(&alive);
+        map.SetAt(L"2240", third);
         CHECK(map.GetCount() == 2);
-        CHECK(alive == 2);
-
-        for (POSITION pos = map.GetStartPosition(); pos;) {
-            CString key;
-            CObject* value = nullptr;
-            map.GetNextAssoc(pos, key, value);
-            delete value;
-        }
+        CHECK(alive == 3);
         map.RemoveAll();
         CHECK(map.IsEmpty());
+        CHECK(alive == 3);
+        delete first;
+        delete second;
+        delete third;
     }
     CHECK(alive == 0);
 }
