@@ -53,6 +53,18 @@ CRect CCanvas::Extent(COLORREF background) const {
     return r;
 }
 
+CRect CCanvas::ExtentOf(COLORREF color, const CRect& area) const {
+    CRect r;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (At(x, y) == color) {
+                CRect pixel(x, y, x + 1, y + 1);
+                if (r.IsRectEmpty()) r = pixel;
+                else r.UnionRect(&r, &pixel);
+            }
+    return r;
+}
+
 std::string BmpBytes(int width, int height, const PixelFunc& pixelOf) {
     int stride = (width * 3 + 3) & ~3;
     std::string data(static_cast<size_t>(stride * height), '\0');
@@ -121,8 +133,6 @@ std::string Hex(COLORREF color) {
     snprintf(text, sizeof(text), "%02x%02x%02x", GetRValue(color), GetGValue(color), GetBValue(color));
     return text;
 }
-
-DWORD GdiObjects() { return ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS); }
 
 DRAWITEMSTRUCT ItemOf(CWnd* control, HDC dc, UINT state) {
     DRAWITEMSTRUCT dis{};

@@ -28,6 +28,8 @@ public:
     int Count(const CRect& area, COLORREF color) const;
     // The smallest rectangle that holds every pixel unlike the colour; empty when there is none.
     CRect Extent(COLORREF background) const;
+    // The smallest rectangle within the area that holds every pixel of the colour.
+    CRect ExtentOf(COLORREF color, const CRect& area) const;
 
 private:
     CDC m_dc;
@@ -49,9 +51,6 @@ PixelFunc Solid(COLORREF color);
 PixelFunc Square(COLORREF color, int from, int to);
 
 std::string Hex(COLORREF color);
-
-// The GDI objects the process holds now.
-DWORD GdiObjects();
 
 // A DRAWITEMSTRUCT of a button for its client rectangle, drawn into the given DC.
 DRAWITEMSTRUCT ItemOf(CWnd* control, HDC dc, UINT state);
