@@ -182,7 +182,7 @@ TEST_CASE("Blinking text, 3D text and a picture at the right end") {
     ::DeleteObject(picture);
 }
 
-TEST_CASE("Font setters build the label's font; a long face name keeps 31 characters") {
+TEST_CASE("Font setters build the label's font, a long face name keeps 31 characters") {
     CLabelParent parent;
     CRecordingLabel* label = parent.Add(1, L"Title", CRect(0, 0, 200, 40));
     label->SetFontBold(true);

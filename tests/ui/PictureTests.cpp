@@ -95,7 +95,7 @@ TEST_CASE("A picture draws at its pixel size on a 96-dpi DC, scaled, stretched a
     CHECK(canvas.At(50, 10) == kRed);
 }
 
-TEST_CASE("The bitmap of a picture is the caller's copy; one of a missing file holds nothing") {
+TEST_CASE("The bitmap of a picture is the caller's copy, one of a missing file holds nothing") {
     qvtest::ScratchFolder folder;
     std::wstring path = folder.File(L"face.bmp");
     uitest::WriteBmp(path, 16, 16, uitest::Solid(kBlue));

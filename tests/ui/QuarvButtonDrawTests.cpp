@@ -61,7 +61,7 @@ TEST_CASE("drawGradientRect runs from the start colour to the end colour, by the
     }
 }
 
-TEST_CASE("TransparentBlt leaves out one colour; DisabledBlt greys what is not white") {
+TEST_CASE("TransparentBlt leaves out one colour, DisabledBlt greys what is not white") {
     HBITMAP bitmap = uitest::MakeBitmap(10, 10, [](int x, int y) {
         if (x < 5) return RGB(255, 0, 255);           // the transparent colour
         return y < 5 ? RGB(0, 0, 255) : RGB(255, 255, 255);
@@ -86,7 +86,7 @@ TEST_CASE("TransparentBlt leaves out one colour; DisabledBlt greys what is not w
     ::DeleteObject(bitmap);
 }
 
-TEST_CASE("A picture button: the face with its transparent colour, centred or at the left; greyed when disabled") {
+TEST_CASE("A picture button: the face with its transparent colour, centred or at the left, greyed when disabled") {
     CButtonParent parent;
     CQuarvButton* b = parent.Add(1, L"", CRect(10, 10, 90, 40), Btn::TYPE_FRAMELESS);
     b->setTextStyle(Btn::TEXT_NONE);

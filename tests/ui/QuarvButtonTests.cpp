@@ -112,7 +112,7 @@ TEST_CASE("Clicks: a check box toggles, a radio button stays checked, the parent
     CHECK(box->isChecked());
 }
 
-TEST_CASE("Named groups: one checked button per group; groups go with their buttons") {
+TEST_CASE("Named groups: one checked button per group, groups go with their buttons") {
     {
         CButtonParent parent;
         auto column = AddColumn(parent, {{L"A", Btn::TYPE_CHECK}, {L"B", Btn::TYPE_CHECK}, {L"C", Btn::TYPE_RADIO},
@@ -270,7 +270,7 @@ TEST_CASE("The pop-up menu of a drop-down button returns the chosen command") {
     CHECK(drop->displayPopupMenu(menu.GetSubMenu(0)) == 0);
 }
 
-TEST_CASE("A button frees the bitmaps it loads; bitmaps handed to it stay the caller's") {
+TEST_CASE("A button frees the bitmaps it loads, bitmaps handed to it stay the caller's") {
     CButtonParent parent;
     HBITMAP face = uitest::MakeBitmap(16, 16, uitest::Solid(RGB(0, 0, 255)));
     HBITMAP grey = uitest::MakeBitmap(16, 16, uitest::Solid(RGB(128, 128, 128)));

@@ -82,7 +82,7 @@ TEST_CASE("Lookups of missing ids share one fallback per kind, owned by the tabl
     CHECK_FALSE(option->Draw(canvas.dc()));
 }
 
-TEST_CASE("Icon ids give full paths; icons and pictures replace colours of their ids") {
+TEST_CASE("Icon ids give full paths, icons and pictures replace colours of their ids") {
     SkinFolder skin("2010 9,9,9\n1080 8,8,8\n2270 7,7,7\n");
     CSkin table;
     table.Init(0, skin.Path());

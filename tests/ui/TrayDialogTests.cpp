@@ -95,7 +95,7 @@ TEST_CASE("The icon record: the first form of this architecture, id 1, the dialo
     CHECK(CTrayDialog::m_nTrayIconNotifyMessage == before);
 }
 
-TEST_CASE("Show, update and hide send add, modify and delete once each; the window's end removes the icon") {
+TEST_CASE("Show, update and hide send add, modify and delete once each, the window's end removes the icon") {
     ShellRecorder recorder;
     CTestTrayDialog dialog;
     REQUIRE(dialog.Create(IDD_TEST_TRAY));
@@ -134,7 +134,7 @@ TEST_CASE("Show, update and hide send add, modify and delete once each; the wind
     CHECK(Messages() == "delete");
 }
 
-TEST_CASE("The icon's mouse messages become the dialog's calls; other icon ids are ignored") {
+TEST_CASE("The icon's mouse messages become the dialog's calls, other icon ids are ignored") {
     ShellRecorder recorder;
     CTestTrayDialog dialog;
     REQUIRE(dialog.Create(IDD_TEST_TRAY));
@@ -150,7 +150,7 @@ TEST_CASE("The icon's mouse messages become the dialog's calls; other icon ids a
     dialog.DestroyWindow();
 }
 
-TEST_CASE("A right click on the icon shows the tray menu with its default item; the choice reaches the dialog") {
+TEST_CASE("A right click on the icon shows the tray menu with its default item, the choice reaches the dialog") {
     ShellRecorder recorder;
     CTestTrayDialog dialog;
     REQUIRE(dialog.Create(IDD_TEST_TRAY));
