@@ -21,8 +21,8 @@ int CALLBACK CQuarvFolder::BrowseCallbackProc(HWND wnd, UINT message, LPARAM lPa
         if (message == BFFM_INITIALIZED && !m_initialFolder.IsEmpty()) {
             LPARAM path = reinterpret_cast<LPARAM>(m_initialFolder.GetString());
             ::SendMessageW(wnd, BFFM_SETSELECTIONW, TRUE, path);
-            // Once more when the browser has handled what its start queued: a browser that fills
-            // its tree after this call would otherwise drop the selection.
+            // Once more after what the browser's start has queued: Wine's browser, on a busy
+            // machine, drops the first selection and stays on the desktop.
             ::PostMessageW(wnd, BFFM_SETSELECTIONW, TRUE, path);
         } else if (message == BFFM_SELCHANGED) {
             wchar_t path[MAX_PATH] = L"";

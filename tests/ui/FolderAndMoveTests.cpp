@@ -36,6 +36,22 @@ void CALLBACK AnswerBrowser(HWND, UINT, UINT_PTR id, DWORD) {
     ::PostMessageW(browser, WM_COMMAND, MAKEWPARAM(g_answer, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(browser, g_answer)));
 }
 
+// A folder of its own outside the temporary folder, whose contents other tests change all the
+// time while the browser walks down to the start folder.
+class CQuietFolder {
+public:
+    CQuietFolder() {
+        wchar_t base[MAX_PATH] = L"";
+        if (!::GetEnvironmentVariableW(L"PUBLIC", base, MAX_PATH)) ::GetWindowsDirectoryW(base, MAX_PATH);
+        m_path = std::wstring(base) + L"\\" + qvtest::UniqueName(L"picker");
+        ::CreateDirectoryW(m_path.c_str(), nullptr);
+    }
+    ~CQuietFolder() { ::RemoveDirectoryW(m_path.c_str()); }
+    const std::wstring& Path() const { return m_path; }
+private:
+    std::wstring m_path;
+};
+
 INT_PTR RunPicker(CQuarvFolder& picker, UINT answer, const std::wstring& waitFor) {
     g_answer = answer;
     g_answered = false;
@@ -78,7 +94,8 @@ CPoint TopLeft(CWnd& wnd) {
 }
 
 TEST_CASE("The folder picker opens on its start folder, OK gives that folder, Cancel nothing") {
-    qvtest::ScratchFolder folder;
+    CQuietFolder folder;
+    REQUIRE(::GetFileAttributesW(folder.Path().c_str()) != INVALID_FILE_ATTRIBUTES);
     uitest::CTestParent owner;
     CQuarvFolder picker(0, folder.Path().c_str(), &owner);
     picker.SetTitle(L"Choose the download folder");
