@@ -26,6 +26,13 @@ struct BandedFill {
     ~BandedFill() { Btn::m_dllGradientFillFunc = saved; }
 };
 
+// The gradient over a square canvas; the colour at a distance from the start edge, along the middle.
+std::function<COLORREF(int)> DrawGradient(CCanvas& canvas, bool vertical) {
+    int size = canvas.Width();
+    Btn::drawGradientRect(canvas.dc(), CRect(0, 0, size, size), kStart, kEnd, vertical);
+    return [&canvas, vertical, size](int i) { return vertical ? canvas.At(size / 2, i) : canvas.At(i, size / 2); };
+}
+
 CRect Draw(CQuarvButton* b, CCanvas& canvas, UINT state) {
     DRAWITEMSTRUCT dis = uitest::ItemOf(b, canvas.hdc(), state);
     b->DrawItem(&dis);
@@ -40,8 +47,7 @@ TEST_CASE("drawGradientRect runs from the start colour to the end colour, by the
     for (bool vertical : {true, false}) {
         CAPTURE(vertical);
         CCanvas canvas(300, 300);
-        Btn::drawGradientRect(canvas.dc(), CRect(0, 0, 300, 300), kStart, kEnd, vertical);
-        auto at = [&](int i) { return vertical ? canvas.At(150, i) : canvas.At(i, 150); };
+        auto at = DrawGradient(canvas, vertical);
         CHECK(Hex(at(0)) == Hex(kStart));
         CHECK(Near(at(299), kEnd, 2));
         CHECK(Near(at(150), RGB(128, 141, 205), 3));
@@ -50,8 +56,7 @@ TEST_CASE("drawGradientRect runs from the start colour to the end colour, by the
     for (bool vertical : {true, false}) {
         CAPTURE(vertical);
         CCanvas canvas(510, 510);
-        Btn::drawGradientRect(canvas.dc(), CRect(0, 0, 510, 510), kStart, kEnd, vertical);
-        auto at = [&](int i) { return vertical ? canvas.At(255, i) : canvas.At(i, 255); };
+        auto at = DrawGradient(canvas, vertical);
         // Two pixels a band: band i = start + (end - start) * i / 255, cut to an integer.
         CHECK(Hex(at(0)) == Hex(kStart));
         CHECK(Hex(at(1)) == Hex(kStart));
