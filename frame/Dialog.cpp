@@ -4,6 +4,7 @@
 #include "frame/ThreadState.h"
 #include "frame/DialogTemplate.h"
 #include "frame/Exception.h"
+#include "frame/OwnerDrawKeys.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -152,5 +153,6 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
     if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return FALSE;
     if (!m_hWnd || !(msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) return FALSE;
+    if (frame::PressFocusedOwnerDrawButton(m_hWnd, msg)) return TRUE;
     return ::IsDialogMessageW(m_hWnd, msg);
 }

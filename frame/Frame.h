@@ -10,6 +10,7 @@
 #include "frame/Position.h"
 #include "frame/Array.h"
 #include "frame/Map.h"
+#include "frame/MapStringToOb.h"
 #include "frame/ModuleState.h"
 #include "frame/CmdTarget.h"
 #include "frame/Wnd.h"

@@ -1,19 +1,8 @@
 #include "frame/HtmlView.h"
 #include "frame/DC.h"
-#include <wchar.h>
+#include "frame/WebAddress.h"
 
-namespace {
-
-// http or https, and nothing that could end the address on the browser's command line.
-bool IsWebAddress(const CString& url) {
-    LPCWSTR text = url.GetString();
-    if (_wcsnicmp(text, L"http://", 7) != 0 && _wcsnicmp(text, L"https://", 8) != 0) return false;
-    for (LPCWSTR p = text; *p; ++p)
-        if (*p < 0x20 || *p == 0x7F || *p == L'"') return false;
-    return true;
-}
-
-}
+using frame::IsWebAddress;
 
 IMPLEMENT_DYNCREATE(CHtmlView, CWnd)
 

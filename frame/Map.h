@@ -1,5 +1,5 @@
 #pragma once
-// Hash maps keyed by text (case-sensitive): CMapStringToString and CMapStringToPtr.
+// Hash maps keyed by text (case-sensitive): CMapStringToString, CMapStringToPtr and CMapStringToOb.
 // Iteration order is the hash order; an entry that GetNextAssoc has just returned may be removed.
 #include "frame/Object.h"
 #include "frame/Position.h"
@@ -131,19 +131,15 @@ private:
     INT_PTR m_count = 0;
 };
 
-}
-
-class FRAME_API CMapStringToString : public CObject {
-    DECLARE_DYNAMIC(CMapStringToString)
+// The members every text-keyed map has; ARG is what SetAt takes.
+template <class V, class ARG = V>
+class StringMapOf : public CObject {
 public:
-    // Entries are allocated one by one, so the block size is only accepted.
-    explicit CMapStringToString(INT_PTR blockSize = 10) { (void)blockSize; }
-
     INT_PTR GetCount() const { return m_table.Count(); }
     INT_PTR GetSize() const { return m_table.Count(); }
     BOOL IsEmpty() const { return m_table.Count() == 0; }
 
-    BOOL Lookup(LPCTSTR key, CString& value) const {
+    BOOL Lookup(LPCTSTR key, V& value) const {
         auto* a = m_table.Find(key);
         if (!a) return FALSE;
         value = a->value;
@@ -155,13 +151,13 @@ public:
         storedKey = a->key.GetString();
         return TRUE;
     }
-    CString& operator[](LPCTSTR key) { return m_table.At(key); }
-    void SetAt(LPCTSTR key, LPCTSTR value) { m_table.At(key) = value; }
+    V& operator[](LPCTSTR key) { return m_table.At(key); }
+    void SetAt(LPCTSTR key, ARG value) { m_table.At(key) = value; }
     BOOL RemoveKey(LPCTSTR key) { return m_table.Remove(key); }
     void RemoveAll() { m_table.RemoveAll(); }
 
     POSITION GetStartPosition() const { return m_table.Start(); }
-    void GetNextAssoc(POSITION& pos, CString& key, CString& value) const {
+    void GetNextAssoc(POSITION& pos, CString& key, V& value) const {
         if (auto* a = m_table.Next(pos)) {
             key = a->key;
             value = a->value;
@@ -172,46 +168,20 @@ public:
     void InitHashTable(UINT size, BOOL allocNow = TRUE) { m_table.InitHashTable(size, allocNow != FALSE); }
 
 private:
-    frame::StringHashTable<CString> m_table;
+    StringHashTable<V> m_table;
 };
 
-class FRAME_API CMapStringToPtr : public CObject {
+}
+
+// Entries are allocated one by one, so the block size is only accepted.
+class FRAME_API CMapStringToString : public frame::StringMapOf<CString, LPCTSTR> {
+    DECLARE_DYNAMIC(CMapStringToString)
+public:
+    explicit CMapStringToString(INT_PTR blockSize = 10) { (void)blockSize; }
+};
+
+class FRAME_API CMapStringToPtr : public frame::StringMapOf<void*> {
     DECLARE_DYNAMIC(CMapStringToPtr)
 public:
     explicit CMapStringToPtr(INT_PTR blockSize = 10) { (void)blockSize; }
-
-    INT_PTR GetCount() const { return m_table.Count(); }
-    INT_PTR GetSize() const { return m_table.Count(); }
-    BOOL IsEmpty() const { return m_table.Count() == 0; }
-
-    BOOL Lookup(LPCTSTR key, void*& value) const {
-        auto* a = m_table.Find(key);
-        if (!a) return FALSE;
-        value = a->value;
-        return TRUE;
-    }
-    BOOL LookupKey(LPCTSTR key, LPCTSTR& storedKey) const {
-        auto* a = m_table.Find(key);
-        if (!a) return FALSE;
-        storedKey = a->key.GetString();
-        return TRUE;
-    }
-    void*& operator[](LPCTSTR key) { return m_table.At(key); }
-    void SetAt(LPCTSTR key, void* value) { m_table.At(key) = value; }
-    BOOL RemoveKey(LPCTSTR key) { return m_table.Remove(key); }
-    void RemoveAll() { m_table.RemoveAll(); }
-
-    POSITION GetStartPosition() const { return m_table.Start(); }
-    void GetNextAssoc(POSITION& pos, CString& key, void*& value) const {
-        if (auto* a = m_table.Next(pos)) {
-            key = a->key;
-            value = a->value;
-        }
-    }
-
-    UINT GetHashTableSize() const { return m_table.HashSize(); }
-    void InitHashTable(UINT size, BOOL allocNow = TRUE) { m_table.InitHashTable(size, allocNow != FALSE); }
-
-private:
-    frame::StringHashTable<void*> m_table;
 };

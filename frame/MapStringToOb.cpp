@@ -1,0 +1,3 @@
+#include "frame/MapStringToOb.h"
+
+IMPLEMENT_DYNAMIC(CMapStringToOb, CObject)

@@ -1,0 +1,10 @@
+#pragma once
+// CMapStringToOb: text keys to object pointers. The map never deletes the objects it points to;
+// the owner of the map frees them (GetNextAssoc over the map, then RemoveAll).
+#include "frame/Map.h"
+
+class FRAME_API CMapStringToOb : public frame::StringMapOf<CObject*> {
+    DECLARE_DYNAMIC(CMapStringToOb)
+public:
+    explicit CMapStringToOb(INT_PTR blockSize = 10) { (void)blockSize; }
+};
