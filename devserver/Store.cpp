@@ -355,7 +355,7 @@ int Store::InsertUser(const User& user, const std::wstring& password) {
         if (Same(other->id, u->id)) return kIdTaken;
         ++count;
     }
-    if (count >= domain->userLimit) return kDomainFull;
+    if (domain->userLimit > 0 && count >= domain->userLimit) return kDomainFull;  // 0: no limit
     if (!WriteFile(m_folder + L"\\records.lines", line, true)) return kNotStored;
     CreateDirectoryW(UserFolder(u->domain, u->id).c_str(), nullptr);
     m_users.push_back(std::move(u));

@@ -24,7 +24,7 @@ struct Duty {
 struct Domain {
     std::wstring id, name;
     long long quota = 0;        // "dquota": the domain's disk quota, MB
-    int userLimit = 0;          // "ucount": how many users the domain may have
+    int userLimit = 0;          // "ucount": how many users the domain may have; 0: any number
     long long newQuota = 500;   // CONFIG_QUOTA: the quota of a new user, MB
     int newGrade = 9;           // CONFIG_AUTH_LIST: the grade of a new user
     int newUpload = 1000;       // CONFIG_UTRAFFIC
