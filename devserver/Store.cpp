@@ -252,7 +252,10 @@ bool Store::MakeSeedEntry(CQuarvParse& r, std::string* problem) {
 }
 
 bool Store::Load(const std::string& text, std::string* error) {
+    std::string rewritten;  // the records with every password hashed
+    bool plain = false;
     bool loaded = ForEachRecord(text, "record", error, [&](CQuarvParse& r, std::string&) {
+        std::string line = r.GetText();
         if (r.IsCommand("domain")) {
             Domain& d = m_domains[Text(r, "domain")];
             d.id = Text(r, "domain");
@@ -268,7 +271,14 @@ bool Store::Load(const std::string& text, std::string* error) {
         } else if (r.IsCommand("duty")) {
             m_domains[Text(r, "domain")].duties.push_back(Duty{r.GetInt("num"), Text(r, "name"), r.GetInt("author")});
         } else if (r.IsCommand("user")) {
-            m_users.push_back(std::make_unique<User>(ReadUser(r)));
+            auto user = std::make_unique<User>(ReadUser(r));
+            // Records of an older stand-in kept the password itself; it is stored hashed from now on.
+            if (user->passwordHash.empty() && r.IsKey("pw")) {
+                user->passwordHash = HashPassword(Text(r, "pw"));
+                line = UserRecord(*user);
+                plain = true;
+            }
+            m_users.push_back(std::move(user));
         } else if (r.IsCommand("share")) {
             std::string scrambled = r.GetValue("pw", "");  // kept scrambled: hex digits
             Share share{r.GetInt("num"), Text(r, "domain"), Text(r, "owner"), Text(r, "path"), Text(r, "alias"),
@@ -278,9 +288,14 @@ bool Store::Load(const std::string& text, std::string* error) {
             m_notices.push_back(Notice{r.GetInt("num"), Text(r, "domain"), Text(r, "name"), Text(r, "title"),
                                        Text(r, "date"), Text(r, "message"), Text(r, "range"), r.GetInt("count")});
         }
+        rewritten += line + "\n";
         return true;
     });
     if (!loaded) return false;
+    if (plain && !WriteFile(m_folder + L"\\records.lines", rewritten)) {
+        if (error) *error = "cannot write the data folder";
+        return false;
+    }
     // Department and job-title names follow the codes, so that the two never disagree.
     for (auto& u : m_users) {
         auto d = m_domains.find(u->domain);

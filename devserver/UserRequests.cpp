@@ -102,9 +102,11 @@ void OnLogin(MainSession& session, CQuarvParse& request) {
     r.SetString("status", L"ok");
     SetUserKeys(r, store, *user);
     session.Send(r);
-    // The main control's logins (flag bit 1: the login view, the embedded control) keep the
-    // lists in files; the transfer program's do not read them.
-    if (request.GetFlag() & 0x1) SendLists(session, *domain, true);
+    // The main control's logins (flags 1 and 3: the login view, the embedded control) keep the
+    // lists in files; the transfer program (2) and the web control's forms (bit 4) do not read
+    // them, and a form would take a list line for its login's answer.
+    DWORD flag = request.GetFlag();
+    if ((flag & 0x1) && !(flag & 0x4)) SendLists(session, *domain, true);
 }
 
 void OnLogout(MainSession& session, CQuarvParse&) {

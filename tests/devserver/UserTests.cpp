@@ -113,6 +113,52 @@ TEST_CASE("A login of the main control is followed by the department, job-title 
     Record answer = session.Ask(noop);
     REQUIRE(answer);
     CHECK(answer->IsCommand("noop"));
+
+    // The embedded control's login has them too; the transfer program's and the web control's
+    // forms' logins have none.
+    for (DWORD flag : {3u, 2u, 4u, 5u}) {
+        INFO("flag " << flag);
+        Session other(stand, nullptr, nullptr);
+        CQuarvParse login;
+        Fill(login, "login", "none", {{"id", L"lee"}, {"domain", L"demo"}});
+        login.SetScrambled("pw", L"lee1234", L"lee");
+        login.SetFlag(flag);
+        std::vector<Record> replies = other.AskUntilQuiet(login);
+        REQUIRE(!replies.empty());
+        CHECK(Status(*replies[0]) == "ok");
+        CHECK(replies.size() == (flag == 3 ? 1u + 5 + 5 + 7 : 1u));
+    }
+}
+
+TEST_CASE("Records of an older stand-in with passwords in them are stored hashed") {
+    qvtest::ScratchFolder folder;
+    const std::wstring data = folder.File(L"data");
+    CreateDirectoryW(data.c_str(), nullptr);
+    REQUIRE(WriteText(data + L"\\records.lines",
+                      "qv://seed/domain.none?domain=old&name=Old&ucount=5\n"
+                      "qv://seed/user.none?domain=old&id=ann&pw=Ann-pass9&name=Ann&author=3\n"));
+    Winsock winsock;
+    devserver::Server server;
+    devserver::Options options;
+    options.address = qvtest::TestAddress();
+    options.dataFolder = data;
+    std::string error;
+    REQUIRE_MESSAGE(server.Start(options, &error), error);
+    std::string records = qvtest::ReadWholeFile(data + L"\\records.lines");
+    CHECK(records.find("Ann-pass9") == std::string::npos);
+    CHECK(records.find("pwhash=pbkdf2") != std::string::npos);
+    CHECK(records.find("domain.none?domain=old") != std::string::npos);
+    Client client(options.address, 9901);
+    REQUIRE(client.connected);
+    CQuarvParse greeting;
+    REQUIRE(client.ReadRecord(greeting));
+    CQuarvParse login;
+    Fill(login, "login", "none", {{"id", L"ann"}, {"domain", L"old"}});
+    login.SetScrambled("pw", L"Ann-pass9", L"ann");
+    REQUIRE(client.SendRecord(login));
+    Record reply = client.Next();
+    REQUIRE(reply);
+    CHECK(Status(*reply) == "ok");
 }
 
 TEST_CASE("Domain and user requests answer the logged-in user's own domain and records") {
