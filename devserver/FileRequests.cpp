@@ -14,16 +14,18 @@ const size_t kSearchLimit = 1000;
 
 std::wstring Text(const CQuarvParse& record, const char* key) { return std::wstring(record.GetString(key).GetString()); }
 
-void Start(CQuarvParse& reply, const CQuarvParse& request, const wchar_t* status) {
+void Start(CQuarvParse& reply, const CQuarvParse& request, const wchar_t* status, bool echoOption = true) {
     reply.SetCommand("file");
     reply.SetSubCommand(request.GetSubCommand());
-    if (request.IsKey("option")) reply.SetString("option", request.GetString("option"));
+    if (echoOption && request.IsKey("option")) reply.SetString("option", request.GetString("option"));
     reply.SetString("status", status);
 }
 
 void Refuse(MainSession& session, const CQuarvParse& request, int num) {
     CQuarvParse reply;
-    Start(reply, request, L"error");
+    // A refused rename carries no "option": a client that renames its tree on every "update"
+    // of option "file" then leaves it as it is.
+    Start(reply, request, L"error", !request.IsSubCommand("update"));
     reply.SetString("name", request.GetString("name"));
     reply.SetString("path", request.GetString("path"));
     if (request.IsKey("oldname")) reply.SetString("oldname", request.GetString("oldname"));

@@ -224,7 +224,13 @@ TEST_CASE("Rights come from the logged-in user and the share, never from the req
         r.SetString("id", L"kim");
         r.SetString("address", L"admin");
         if (std::string(row.sub) == "update") r.SetString("name", L"renamed.txt");
-        if (std::string(row.sub) == "list") {
+        if (std::string(row.sub) == "update") {
+            // A refused rename names no option, so no tree renames its node.
+            Record reply = row.session->Ask(r);
+            REQUIRE(reply);
+            CHECK(reply->GetInt("num") == row.num);
+            CHECK_FALSE(reply->IsKey("option"));
+        } else if (std::string(row.sub) == "list") {
             std::vector<Record> replies = row.session->AskAll(r);
             CHECK((Status(*replies.back()) == "error" ? replies.back()->GetInt("num") : -1) == row.num);
         } else {
