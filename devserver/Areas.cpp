@@ -59,11 +59,13 @@ int ResolveArea(const Store& store, const User& user, const std::wstring& sid, c
     if (spath == kGroupMark) {
         if (user.dept.empty() || sid != user.dept || !domain->FindDept(sid)) return kUnknownArea;
         a.kind = Area::DEPT;
+        a.top = domain->FindDept(sid)->name;
         a.root = store.DeptFolder(domain->id, sid);
         a.rights = kAllRights;
         a.address = L"group";
     } else if (spath == kAdminMark) {
         a.kind = Area::ADMIN;
+        a.top = domain->name;
         a.root = store.AdminFolder(domain->id);
         a.rights = user.author <= kAdminGrade ? kAllRights : kRightList | kRightDownload;
         a.address = L"admin";
@@ -85,6 +87,7 @@ int ResolveArea(const Store& store, const User& user, const std::wstring& sid, c
         if (!MapServerPath(store.UserFolder(domain->id, share->owner), share->path, std::wstring(), &root))
             return kUnknownArea;
         a.kind = Area::SHARE;
+        a.top = share->alias;
         a.root = root;
         a.rights = share->owner == user.id ? kAllRights : share->rights;
         a.address = L"user";
@@ -107,6 +110,27 @@ bool AreaPath(const Area& area, const std::wstring& folder, const std::wstring& 
     return MapServerPath(area.root, folder, name, local);
 }
 
+bool EntryPath(const Area& area, const std::wstring& folder, const std::wstring& name, std::wstring* local,
+               std::wstring* entryPath) {
+    std::wstring in = folder;
+    if (area.kind != Area::OWN && !area.top.empty()) {
+        if (folder.empty() && name == area.top) {
+            if (area.root.empty()) return false;
+            *local = area.root;
+            if (entryPath) *entryPath = L"/";
+            return true;
+        }
+        const std::wstring prefix = L"/" + area.top;
+        std::wstring real;
+        bool under = folder == prefix || folder.compare(0, prefix.size() + 1, prefix + L"/") == 0;
+        if (under && !(MapServerPath(area.root, L"/", area.top, &real) && PathKind(real) != 0))
+            in = folder.size() == prefix.size() ? L"/" : folder.substr(prefix.size());
+    }
+    if (!AreaPath(area, in, name, local)) return false;
+    if (entryPath) *entryPath = JoinServerPath(in, name);
+    return true;
+}
+
 int ResolveTransferPath(MainSession& session, const CQuarvParse& request, int right, std::wstring* local) {
     if (!session.user) return kNotLoggedIn;
     std::wstring name = Text(request, "name");
@@ -116,7 +140,7 @@ int ResolveTransferPath(MainSession& session, const CQuarvParse& request, int ri
     if (int refused = ResolveArea(session.state.store, *session.user, request, &area)) return refused;
     if (area.kind == Area::OWNER) return kPathRefused;
     if ((area.rights & right) != right) return kNoRight;
-    if (!AreaPath(area, Text(request, "path"), name, local)) return kPathRefused;
+    if (!EntryPath(area, Text(request, "path"), name, local)) return kPathRefused;
     return 0;
 }
 

@@ -36,6 +36,7 @@ struct Area {
     std::wstring address;  // "address" of its items: "" own, "group", "admin", "user"
     std::wstring sid, spath;
     std::wstring owner;    // whose quota its files count against; empty: nobody's
+    std::wstring top;      // the name its top has in the tree: the department's, the domain's, the share's
     const Share* share = nullptr;
 };
 
@@ -52,6 +53,14 @@ Area OwnArea(const Store& store, const User& user);
 // The local path of the server folder joined with the name (which may be empty) in the area;
 // false when a part is not one plain name.
 bool AreaPath(const Area& area, const std::wstring& folder, const std::wstring& name, std::wstring* local);
+
+// As AreaPath for an entry that a transfer or a copy names. The top of a department, of the
+// administrator area or of a share is also named as the tree shows it: no folder and the top's
+// name; a download of that folder then names its entries' folder "/" and the top's name, which
+// means the top itself (unless the top holds an entry of that name). The entry's own server
+// path, "/" for the top, goes into entryPath when one is given.
+bool EntryPath(const Area& area, const std::wstring& folder, const std::wstring& name, std::wstring* local,
+               std::wstring* entryPath = nullptr);
 
 // The local file of a "download" or "upload" request of the session: its area, the right the
 // request needs there, its "path" and its non-empty "name". 0, or the refusal's number.

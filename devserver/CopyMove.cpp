@@ -50,8 +50,9 @@ int RoomFor(const Store& store, const Area& area, long long bytes) {
     return FolderBytes(store.UserFolder(owner->domain, owner->id)) + bytes > owner->quota * 1048576 ? kQuotaFull : 0;
 }
 
-void CopyFolder(MainSession& session, const CQuarvParse& request, const std::wstring& source, const std::wstring& target,
-                int targetKind) {
+// The folder's server path names where its entries lie.
+void CopyFolder(MainSession& session, const CQuarvParse& request, const std::wstring& source,
+                const std::wstring& sourcePath, const std::wstring& target, int targetKind) {
     if (targetKind == 0 && !CreateDirectoryW(target.c_str(), nullptr)) {
         Answer(session, request, L"error", nullptr, kDiskFailed);
         return;
@@ -60,7 +61,7 @@ void CopyFolder(MainSession& session, const CQuarvParse& request, const std::wst
     std::vector<FolderEntry> entries;
     ListFolder(source, &entries);
     // The entries lie in the folder's own path and go into the copy of it.
-    std::wstring path = JoinServerPath(Text(request, "path"), Text(request, "name"));
+    const std::wstring& path = sourcePath;
     std::wstring into = JoinServerPath(Text(request, "target"), Text(request, "name"));
     for (const FolderEntry& entry : entries) {
         CQuarvParse item;
@@ -103,8 +104,8 @@ void OnCopyMove(MainSession& session, CQuarvParse& request) {
         Answer(session, request, L"error", nullptr, kNoRight);
         return;
     }
-    std::wstring name = Text(request, "name"), from, into, to;
-    if (name.empty() || !AreaPath(source, Text(request, "path"), name, &from) ||
+    std::wstring name = Text(request, "name"), from, into, to, sourcePath;
+    if (name.empty() || !EntryPath(source, Text(request, "path"), name, &from, &sourcePath) ||
         !AreaPath(target, Text(request, "target"), std::wstring(), &into) ||
         !AreaPath(target, Text(request, "target"), name, &to)) {
         Answer(session, request, L"error", nullptr, kPathRefused);
@@ -144,7 +145,7 @@ void OnCopyMove(MainSession& session, CQuarvParse& request) {
             return;
         }
         // A copy into a folder that is there already fills it.
-        CopyFolder(session, request, from, to, existing);
+        CopyFolder(session, request, from, sourcePath, to, existing);
         return;
     }
     if (existing == 1 && !overwrite) {

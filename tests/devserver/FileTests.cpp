@@ -422,3 +422,45 @@ TEST_CASE("A generated folder lists whole") {
     std::vector<Record> again = List(kim, L"folder", {L"/bench", L"", L"", L""});
     CHECK(Names(again) == Names(folders));
 }
+
+TEST_CASE("The top of a share or a department is named as the tree shows it in downloads and copies") {
+    Stand stand;
+    Session lee(stand, L"lee", L"lee1234");
+    Session park(stand, L"park", L"park1234");
+    CQuarvParse grant;
+    Fill(grant, "file", "transfer", {{"status", L"start"}});
+    for (Session* session : {&lee, &park}) REQUIRE(Status(*session->Ask(grant)) == "ok");
+    auto download = [](Session& session, const wchar_t* path, const wchar_t* name, const wchar_t* sid,
+                       const wchar_t* spath) {
+        CQuarvParse request;
+        Fill(request, "download", "none",
+             {{"status", L"start"}, {"name", name}, {"size", L"0"}, {"path", path}, {"type", L"D"}, {"sid", sid},
+              {"spath", spath}});
+        return session.AskAll(request);
+    };
+    // A share's node: its owner's entry has no path, the node's text is the share's alias.
+    std::vector<Record> top = download(lee, L"", L"공유 폴더", L"kim", L"1");
+    CHECK(Names(top) == "제안서 초안.txt|참고자료|");
+    CHECK(Text(*top[0], "path") == "/공유 폴더");
+    // The download's entries then name that folder first.
+    std::vector<Record> inner = download(lee, L"/공유 폴더", L"참고자료", L"kim", L"1");
+    CHECK(Names(inner) == "links.txt|");
+    // An alias other than the folder's name.
+    CHECK(Names(download(park, L"", L"Kim photos", L"kim", L"3")) == "sample photo.jpg|");
+    CHECK(Status(*download(park, L"", L"사진", L"kim", L"3").back()) == "error");
+    // A department's node.
+    CHECK(Names(download(park, L"", L"영업팀", L"0101", L"group")) == "영업 자료|주간 보고|");
+
+    // A copy of a share's top into the own folder: its entries lie in the share's top.
+    CQuarvParse copy;
+    Fill(copy, "file", "copy",
+         {{"status", L"start"}, {"name", L"공유 폴더"}, {"path", L""}, {"target", L"/개인"}, {"type", L"D"},
+          {"sid", L"kim"}, {"spath", L"1"}});
+    copy.SetFlag(0x10);
+    std::vector<Record> copied = lee.AskAll(copy);
+    REQUIRE(copied.size() == 4);
+    CHECK(Status(*copied[0]) == "ok");
+    CHECK(Text(*copied[1], "path") == "/");
+    CHECK(Text(*copied[1], "target") == "/개인/공유 폴더");
+    CHECK(Exists(stand.server.UserFolder(L"demo", L"lee") + L"\\개인\\공유 폴더"));
+}
