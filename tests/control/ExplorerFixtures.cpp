@@ -85,3 +85,50 @@ void MenuPicker::Poll() {
 Language::Language(const wchar_t* name) { REQUIRE(CQuarvText::Load(name) == 1); }
 
 }
+
+namespace qvctl {
+
+void PointAt(CWnd* wnd, CPoint client) {
+    CPoint screen = client;
+    wnd->ClientToScreen(&screen);
+    SetCursorPos(screen.x, screen.y);
+    wnd->PostMessage(WM_NULL);
+    qvtest::Pump(10);
+}
+
+void ClickAt(CWnd* wnd, CPoint client, bool right, bool twice) {
+    CPoint screen = client;
+    wnd->ClientToScreen(&screen);
+    SetCursorPos(screen.x, screen.y);
+    const UINT down = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, up = right ? WM_RBUTTONUP : WM_LBUTTONUP;
+    const WPARAM held = right ? MK_RBUTTON : MK_LBUTTON;
+    LPARAM at = MAKELPARAM(client.x, client.y);
+    wnd->PostMessage(down, held, at);
+    wnd->PostMessage(up, 0, at);
+    if (twice) {
+        wnd->PostMessage(right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK, held, at);
+        wnd->PostMessage(up, 0, at);
+    }
+    qvtest::Pump(60);
+}
+
+void PressKey(CWnd* wnd, UINT key) {
+    const bool system = key == VK_F10;
+    wnd->PostMessage(system ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1);
+    wnd->PostMessage(system ? WM_SYSKEYUP : WM_KEYUP, key, 0xC0000001);
+    qvtest::Pump(40);
+}
+
+CPoint CentreOf(CTreeCtrl& tree, HTREEITEM node) {
+    CRect rect;
+    tree.GetItemRect(node, &rect, TRUE);
+    return rect.CenterPoint();
+}
+
+CPoint CentreOf(CListCtrl& list, int row) {
+    CRect rect;
+    list.GetItemRect(row, &rect, LVIR_LABEL);
+    return rect.CenterPoint();
+}
+
+}
