@@ -1,6 +1,6 @@
 // Drag and drop between the explorer's item controls: the drop and cursor rules as tables, then
 // real drags (SendInput) between windows that answer as the controls do, inside a stand-in view.
-#include "tests/control/ExplorerFixtures.h"
+#include "tests/control/DropFixtures.h"
 #include "control/explorer/DragDropManager.h"
 #include "control/main/WindowRegistry.h"
 #include "common/QuarvText.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Fixtures of the explorer controls' tests: windows in the place of the item controls, file item
+// Fixtures of the drag-and-drop tests: windows in the place of the item controls, file item
 // records made in one line, and a person's mouse (real input through SendInput) held by one test
 // at a time, since every test program of the run shares the pointer.
 #include "tests/control/ControlFixtures.h"

@@ -1,4 +1,4 @@
-#include "tests/control/ExplorerFixtures.h"
+#include "tests/control/DropFixtures.h"
 #include "control/explorer/DragDropManager.h"
 
 namespace qvctl {
