@@ -1,0 +1,87 @@
+#include "tests/control/ExplorerFixtures.h"
+#include "control/main/WindowRegistry.h"
+#include "common/QuarvText.h"
+#include <vector>
+
+namespace qvctl {
+
+MainSocket::MainSocket(DWORD status) : m_held(&m_socket) {
+    m_socket.SetStatus(status);
+    SetMainSocket(&m_held);
+}
+
+MainSocket::~MainSocket() { SetMainSocket(nullptr); }
+
+BEGIN_MESSAGE_MAP(FolderChild, CWnd)
+    ON_MESSAGE(WM_QUARV_COMMAND, OnQuarvCommand)
+END_MESSAGE_MAP()
+
+FolderChild::FolderChild(CWnd* parent, int id, const FILEITEMDATA* record) : folder(record) {
+    REQUIRE(CreateEx(0, nullptr, L"folder", WS_CHILD, CRect(0, 0, 10, 10), parent, static_cast<UINT>(id)));
+}
+
+FolderChild::~FolderChild() { DestroyWindow(); }
+
+LRESULT FolderChild::OnQuarvCommand(WPARAM code, LPARAM argument) {
+    if (code == MM_HITTEST && argument == 3) return reinterpret_cast<LRESULT>(folder);
+    return 0;
+}
+
+namespace {
+MenuPicker* s_picker = nullptr;
+
+// The letter after the '&' of a menu text, lower case; 0 for none.
+wchar_t Mnemonic(const std::wstring& text) {
+    size_t amp = text.find(L'&');
+    if (amp == std::wstring::npos || amp + 1 >= text.size()) return 0;
+    return static_cast<wchar_t>(towlower(text[amp + 1]));
+}
+}
+
+MenuPicker::MenuPicker(UINT choose, DWORD timeoutMs) : m_choose(choose), m_deadline(GetTickCount() + timeoutMs) {
+    s_picker = this;
+    // A thread timer: the menu's own loop dispatches it while the menu is open.
+    m_timer = SetTimer(nullptr, 0, 30, &MenuPicker::OnTimer);
+}
+
+MenuPicker::~MenuPicker() {
+    if (m_timer) KillTimer(nullptr, m_timer);
+    if (s_picker == this) s_picker = nullptr;
+}
+
+void CALLBACK MenuPicker::OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (s_picker) s_picker->Poll();
+}
+
+void MenuPicker::Poll() {
+    if (opened || !m_timer) return;
+    if (static_cast<LONG>(GetTickCount() - m_deadline) > 0) {
+        KillTimer(nullptr, m_timer);
+        m_timer = 0;
+        return;
+    }
+    HWND popup = ::FindWindowW(L"#32768", nullptr);
+    if (!popup || !::IsWindowVisible(popup)) return;
+    HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(popup, MN_GETHMENU, 0, 0));
+    if (!menu) return;
+    opened = true;
+    KillTimer(nullptr, m_timer);
+    m_timer = 0;
+    wchar_t key = 0;
+    for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i) {
+        UINT id = ::GetMenuItemID(menu, i);
+        if (id == 0 || id == static_cast<UINT>(-1)) continue;
+        states[id] = ::GetMenuState(menu, id, MF_BYCOMMAND);
+        wchar_t text[128] = {};
+        ::GetMenuStringW(menu, id, text, 128, MF_BYCOMMAND);
+        texts[id] = text;
+        if (id == m_choose && !(states[id] & (MF_GRAYED | MF_DISABLED))) key = Mnemonic(text);
+    }
+    // The menu's loop reads the keys of the thread's queue, whatever window they are posted to.
+    if (key) ::PostMessageW(popup, WM_CHAR, key, 0);
+    else ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+Language::Language(const wchar_t* name) { REQUIRE(CQuarvText::Load(name) == 1); }
+
+}
