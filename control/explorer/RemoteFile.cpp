@@ -17,7 +17,7 @@ const int kWidths[] = {150, 90, 140, 120};
 }
 
 CRemoteFile::CRemoteFile()
-    : m_nMode(MODE_FOLDER), m_nRightClick(-1), m_nDragRow(-1), m_nIcon2060(0), m_nIcon2070(0), m_nIcon2080(0) {}
+    : m_nMode(MODE_FOLDER), m_nRightClick(-1), m_nIcon2060(0), m_nIcon2070(0), m_nIcon2080(0) {}
 
 CRemoteFile::~CRemoteFile() {
     if (GetSafeHwnd()) DeleteAllItems();
@@ -267,5 +267,4 @@ void CRemoteFile::OnDeleteItem(NMHDR* nmhdr, LRESULT* result) {
     DeleteServerItem(reinterpret_cast<FILEITEMDATA*>(info->lParam));
     if (info->iItem >= 0) SetItemData(info->iItem, 0);
     if (m_nRightClick == info->iItem) m_nRightClick = -1;
-    if (m_nDragRow == info->iItem) m_nDragRow = -1;
 }

@@ -61,7 +61,7 @@ protected:
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
     LRESULT OnSysKey(WPARAM key, LPARAM);
-    LRESULT OnDropDone(WPARAM, LPARAM);
+    afx_msg void OnCaptureChanged(CWnd* wnd);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -87,6 +87,5 @@ private:
     CQuarvParse m_reply;
     int m_nMode;
     int m_nRightClick;
-    int m_nDragRow;  // the row of a drag from this list whose drop is being acted on
     int m_nIcon2060, m_nIcon2070, m_nIcon2080;
 };

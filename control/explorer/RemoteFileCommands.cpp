@@ -2,7 +2,7 @@
 // new folder, properties, sharing, mail attachments, dragging and the transfer builder.
 #include "control/explorer/RemoteFile.h"
 #include "control/explorer/ControlMenu.h"
-#include "control/explorer/ExplorerDrag.h"
+#include "control/explorer/DragDropManager.h"
 #include "control/dialogs/FolderNameDialog.h"
 #include "control/main/ControlGlobals.h"
 #include "control/main/LoginInfo.h"
@@ -20,7 +20,6 @@
 
 namespace {
 const UINT kLogLevel = 0x4200;
-const UINT WM_REMOTEFILE_DROPDONE = WM_APP + 0x210;
 // The confirmation names the rows up to this many characters.
 const int kNamesShown = 200;
 
@@ -41,7 +40,7 @@ BEGIN_MESSAGE_MAP(CRemoteFile, CListCtrl)
     ON_WM_LBUTTONUP()
     ON_WM_KEYDOWN()
     ON_MESSAGE(WM_SYSKEYDOWN, OnSysKey)
-    ON_MESSAGE(WM_REMOTEFILE_DROPDONE, OnDropDone)
+    ON_WM_CAPTURECHANGED()
     ON_COMMAND(ID_CONTROLMENU_PROPERTY, OnProperty)
     ON_COMMAND(ID_CONTROLMENU_NEWFOLDER, OnNewFolder)
     ON_COMMAND(ID_CONTROLMENU_SHARE, OnMenuShare)
@@ -113,6 +112,7 @@ void CRemoteFile::OnRightClick(NMHDR* nmhdr, LRESULT* result) {
 }
 
 void CRemoteFile::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+    if (CDragDropManager::Global.OnKeyDown(key)) return;  // Esc ends a drag
     switch (key) {
     case VK_DELETE: OnMenuDelete(); break;
     case VK_F1:
@@ -344,24 +344,23 @@ void CRemoteFile::OnBeginDrag(NMHDR* nmhdr, LRESULT* result) {
     auto* info = reinterpret_cast<NMLISTVIEW*>(nmhdr);
     SetFocus();
     if (FILEITEMDATA* item = GetRowRecord(info->iItem))
-        if (ExplorerBeginDrag(210, item, info->iItem, info->ptAction.x, info->ptAction.y)) m_nDragRow = info->iItem;
+        CDragDropManager::Global.BeginDrag(210, item, static_cast<DWORD_PTR>(info->iItem), info->ptAction.x, info->ptAction.y);
     SendFocus();
 }
 
 void CRemoteFile::OnMouseMove(UINT flags, CPoint point) {
-    ExplorerDragMove(point.x, point.y);
+    CDragDropManager::Global.OnMouseMove(point.x, point.y);
     CListCtrl::OnMouseMove(flags, point);
 }
 
 void CRemoteFile::OnLButtonUp(UINT flags, CPoint point) {
-    ExplorerDragButtonUp(point.x, point.y);
+    CDragDropManager::Global.OnButtonUp(point.x, point.y);
     CListCtrl::OnLButtonUp(flags, point);
-    if (m_nDragRow >= 0) PostMessage(WM_REMOTEFILE_DROPDONE);
 }
 
-LRESULT CRemoteFile::OnDropDone(WPARAM, LPARAM) {
-    m_nDragRow = -1;
-    return 0;
+void CRemoteFile::OnCaptureChanged(CWnd* wnd) {
+    CDragDropManager::Global.OnCaptureChanged(wnd ? wnd->GetSafeHwnd() : nullptr);
+    CListCtrl::OnCaptureChanged(wnd);
 }
 
 int CRemoteFile::SetTransferData(FILEITEMDATA* target, int code) {
@@ -375,9 +374,9 @@ int CRemoteFile::SetTransferData(FILEITEMDATA* target, int code) {
         targetPath = target->Path;
     DWORD mode;
     const FILEITEMDATA* ids;
-    // The dragged row while its drop is acted on; the folder shown otherwise.
-    const FILEITEMDATA* dragged = GetRowRecord(m_nDragRow);
-    m_nDragRow = -1;
+    // The dragged row while the drop of a drag from this list is acted on; the folder shown otherwise.
+    CDragDropManager& drag = CDragDropManager::Global;
+    const FILEITEMDATA* dragged = drag.GetDropSource() == 210 ? drag.GetSourceRecord() : nullptr;
     if (!server) {
         mode = 0x40;
         ids = &m_parent;

@@ -26,7 +26,6 @@ CRemoteTree::CRemoteTree()
       m_hPlaceholder(nullptr),
       m_nExpandRequest(1),
       m_pHistory(nullptr),
-      m_hDragNode(nullptr),
       m_hMakeNode(nullptr),
       m_bResetting(false),
       m_nFolderClosed(0),
@@ -92,7 +91,6 @@ HTREEITEM CRemoteTree::InsertRoot(int slot, const CString& text, int icon, DWORD
 void CRemoteTree::ResetRoots() {
     m_listings.clear();
     m_hPlaceholder = nullptr;
-    m_hDragNode = nullptr;
     m_hMakeNode = nullptr;
     m_bResetting = true;
     DeleteAllItems();
@@ -476,7 +474,6 @@ bool CRemoteTree::IsInside(HTREEITEM node, HTREEITEM ancestor) const {
 void CRemoteTree::ForgetNode(HTREEITEM node) {
     if (m_hCurrent == node) m_hCurrent = nullptr;
     if (m_hPlaceholder == node) m_hPlaceholder = nullptr;
-    if (m_hDragNode == node) m_hDragNode = nullptr;
     if (m_hMakeNode == node) m_hMakeNode = nullptr;
     for (HTREEITEM& root : m_hRoots)
         if (root == node) root = nullptr;

@@ -94,7 +94,7 @@ protected:
     afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
     afx_msg void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
     LRESULT OnSysKey(WPARAM key, LPARAM);
-    LRESULT OnDropDone(WPARAM, LPARAM);
+    afx_msg void OnCaptureChanged(CWnd* wnd);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -127,7 +127,7 @@ private:
     Listing* FrontListing();
     void ForgetNode(HTREEITEM node);
     bool IsInside(HTREEITEM node, HTREEITEM ancestor) const;
-    FILEITEMDATA* TransferSource();
+    FILEITEMDATA* TransferSource(HTREEITEM* node);
 
     CRequestRing m_requests;
     CQuarvParse m_reply;
@@ -137,7 +137,6 @@ private:
     int m_nExpandRequest;
     std::deque<Listing> m_listings;
     CRemotePane* m_pHistory;
-    HTREEITEM m_hDragNode;  // the node of a drag from this tree whose drop is being acted on
     HTREEITEM m_hMakeNode;  // the node of the last new folder asked for
     bool m_bResetting;
 

@@ -3,7 +3,7 @@
 // builder.
 #include "control/explorer/RemoteTree.h"
 #include "control/explorer/ControlMenu.h"
-#include "control/explorer/ExplorerDrag.h"
+#include "control/explorer/DragDropManager.h"
 #include "control/dialogs/CheckPasswordDialog.h"
 #include "control/dialogs/FolderNameDialog.h"
 #include "control/main/ControlGlobals.h"
@@ -20,9 +20,6 @@
 
 namespace {
 const UINT kLogLevel = 0x4200;
-// Posted to itself after the button-up of a drag from the tree: the drop's command, posted
-// before it, has been acted on by then.
-const UINT WM_REMOTETREE_DROPDONE = WM_APP + 0x209;
 
 int Box(CWnd* owner, int text, int caption, UINT type) {
     return frame::ShowMessageBox(owner->GetSafeHwnd(), GetLangText(text), GetLangText(caption), type);
@@ -44,7 +41,7 @@ BEGIN_MESSAGE_MAP(CRemoteTree, CTreeCtrl)
     ON_WM_LBUTTONUP()
     ON_WM_KEYDOWN()
     ON_MESSAGE(WM_SYSKEYDOWN, OnSysKey)
-    ON_MESSAGE(WM_REMOTETREE_DROPDONE, OnDropDone)
+    ON_WM_CAPTURECHANGED()
     ON_COMMAND(ID_CONTROLMENU_PROPERTY, OnProperty)
     ON_COMMAND(ID_CONTROLMENU_NEWFOLDER, OnNewFolder)
     ON_COMMAND(ID_CONTROLMENU_SHARE, OnShare)
@@ -139,6 +136,7 @@ void CRemoteTree::OnRightClick(NMHDR*, LRESULT* result) {
 }
 
 void CRemoteTree::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+    if (CDragDropManager::Global.OnKeyDown(key)) return;  // Esc ends a drag
     switch (key) {
     case VK_DELETE: OnDelete(); break;
     case VK_F1:
@@ -334,30 +332,34 @@ void CRemoteTree::OnBeginDrag(NMHDR* nmhdr, LRESULT* result) {
     SetFocus();
     HTREEITEM node = info->itemNew.hItem;
     if (FILEITEMDATA* item = GetNodeRecord(node))
-        if (ExplorerBeginDrag(209, item, reinterpret_cast<LPARAM>(node), info->ptDrag.x, info->ptDrag.y))
-            m_hDragNode = node;
+        CDragDropManager::Global.BeginDrag(209, item, reinterpret_cast<DWORD_PTR>(node), info->ptDrag.x, info->ptDrag.y);
     if (GetParent()) GetParent()->SendMessage(WM_QUARV_COMMAND, MM_FOCUS, 209);
 }
 
 void CRemoteTree::OnMouseMove(UINT flags, CPoint point) {
-    ExplorerDragMove(point.x, point.y);
+    CDragDropManager::Global.OnMouseMove(point.x, point.y);
     CTreeCtrl::OnMouseMove(flags, point);
 }
 
 void CRemoteTree::OnLButtonUp(UINT flags, CPoint point) {
-    ExplorerDragButtonUp(point.x, point.y);
+    CDragDropManager::Global.OnButtonUp(point.x, point.y);
     CTreeCtrl::OnLButtonUp(flags, point);
-    if (m_hDragNode) PostMessage(WM_REMOTETREE_DROPDONE);
 }
 
-LRESULT CRemoteTree::OnDropDone(WPARAM, LPARAM) {
-    m_hDragNode = nullptr;
-    return 0;
+void CRemoteTree::OnCaptureChanged(CWnd* wnd) {
+    CDragDropManager::Global.OnCaptureChanged(wnd ? wnd->GetSafeHwnd() : nullptr);
+    CTreeCtrl::OnCaptureChanged(wnd);
 }
 
-FILEITEMDATA* CRemoteTree::TransferSource() {
-    // The dragged node only while its drop is acted on; a button or the menu means the current node.
-    if (FILEITEMDATA* dragged = GetNodeRecord(m_hDragNode)) return dragged;
+FILEITEMDATA* CRemoteTree::TransferSource(HTREEITEM* node) {
+    // The dragged node only while the drop of a drag from this tree is acted on; a button or the
+    // menu means the current node.
+    CDragDropManager& drag = CDragDropManager::Global;
+    if (drag.GetDropSource() == 209 && drag.GetSourceRecord()) {
+        *node = reinterpret_cast<HTREEITEM>(drag.GetSource().item);
+        return drag.GetSourceRecord();
+    }
+    *node = m_hCurrent;
     return GetNodeRecord(m_hCurrent);
 }
 
@@ -372,9 +374,8 @@ int CRemoteTree::SetTransferData(FILEITEMDATA* target, int code) {
         if (!outer) return 0;
         outer->PipeOpen();
     }
-    HTREEITEM node = GetNodeRecord(m_hDragNode) ? m_hDragNode : m_hCurrent;
-    FILEITEMDATA* source = TransferSource();
-    m_hDragNode = nullptr;
+    HTREEITEM node = nullptr;
+    FILEITEMDATA* source = TransferSource(&node);
     if (!source) {
         if (outer) outer->PipeClose();
         return 0;
