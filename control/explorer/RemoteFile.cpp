@@ -17,7 +17,7 @@ const int kWidths[] = {150, 90, 140, 120};
 }
 
 CRemoteFile::CRemoteFile()
-    : m_nMode(MODE_FOLDER), m_nRightClick(-1), m_nIcon2060(0), m_nIcon2070(0), m_nIcon2080(0) {}
+    : m_nMode(MODE_FOLDER), m_nRightClick(-1), m_nEditing(-1), m_nIcon2060(0), m_nIcon2070(0), m_nIcon2080(0) {}
 
 CRemoteFile::~CRemoteFile() {
     if (GetSafeHwnd()) DeleteAllItems();

@@ -54,6 +54,7 @@ protected:
     afx_msg void OnClick(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnDblClick(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnRightClick(NMHDR* nmhdr, LRESULT* result);
+    afx_msg void OnBeginLabelEdit(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnEndLabelEdit(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnBeginDrag(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnDeleteItem(NMHDR* nmhdr, LRESULT* result);
@@ -87,5 +88,6 @@ private:
     CQuarvParse m_reply;
     int m_nMode;
     int m_nRightClick;
+    int m_nEditing;  // the row whose label is being edited
     int m_nIcon2060, m_nIcon2070, m_nIcon2080;
 };

@@ -33,6 +33,7 @@ BEGIN_MESSAGE_MAP(CRemoteFile, CListCtrl)
     ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
     ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClick)
     ON_NOTIFY_REFLECT(NM_RCLICK, OnRightClick)
+    ON_NOTIFY_REFLECT(LVN_BEGINLABELEDITW, OnBeginLabelEdit)
     ON_NOTIFY_REFLECT(LVN_ENDLABELEDITW, OnEndLabelEdit)
     ON_NOTIFY_REFLECT(LVN_BEGINDRAG, OnBeginDrag)
     ON_NOTIFY_REFLECT(LVN_DELETEITEM, OnDeleteItem)
@@ -222,9 +223,17 @@ void CRemoteFile::OnNewFolder() {
     if (GetParent()) GetParent()->PostMessage(WM_QUARV_COMMAND, MM_MAKEFOLDER, reinterpret_cast<LPARAM>(request));
 }
 
+void CRemoteFile::OnBeginLabelEdit(NMHDR* nmhdr, LRESULT* result) {
+    *result = 0;
+    m_nEditing = reinterpret_cast<NMLVDISPINFOW*>(nmhdr)->item.iItem;
+}
+
 void CRemoteFile::OnEndLabelEdit(NMHDR* nmhdr, LRESULT* result) {
     *result = 0;
     auto* info = reinterpret_cast<NMLVDISPINFOW*>(nmhdr);
+    // One end per edit: the edit box's going may report it a second time.
+    if (info->item.iItem < 0 || info->item.iItem != m_nEditing) return;
+    m_nEditing = -1;
     FILEITEMDATA* item = GetRowRecord(info->item.iItem);
     if (!info->item.pszText || !item) return;
     CString name = info->item.pszText;

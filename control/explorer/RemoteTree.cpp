@@ -27,6 +27,7 @@ CRemoteTree::CRemoteTree()
       m_nExpandRequest(1),
       m_pHistory(nullptr),
       m_hMakeNode(nullptr),
+      m_hEditing(nullptr),
       m_bResetting(false),
       m_nFolderClosed(0),
       m_nFolderOpen(0),
@@ -475,6 +476,7 @@ void CRemoteTree::ForgetNode(HTREEITEM node) {
     if (m_hCurrent == node) m_hCurrent = nullptr;
     if (m_hPlaceholder == node) m_hPlaceholder = nullptr;
     if (m_hMakeNode == node) m_hMakeNode = nullptr;
+    if (m_hEditing == node) m_hEditing = nullptr;
     for (HTREEITEM& root : m_hRoots)
         if (root == node) root = nullptr;
     // A listing whose node goes still ends in order; its items then have nowhere to go.

@@ -86,6 +86,7 @@ protected:
     afx_msg void OnClick(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnDblClick(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnRightClick(NMHDR* nmhdr, LRESULT* result);
+    afx_msg void OnBeginLabelEdit(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnEndLabelEdit(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnBeginDrag(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnDeleteItem(NMHDR* nmhdr, LRESULT* result);
@@ -112,6 +113,7 @@ private:
     void OnReload();
     void OnDownload();
     void OnStartRename();
+    void OnSelectedCommand(void (CRemoteTree::*command)());
 
     HTREEITEM InsertRoot(int slot, const CString& text, int icon, DWORD flags, DWORD rights, LPCWSTR path);
     void RelabelRoots();
@@ -138,6 +140,7 @@ private:
     std::deque<Listing> m_listings;
     CRemotePane* m_pHistory;
     HTREEITEM m_hMakeNode;  // the node of the last new folder asked for
+    HTREEITEM m_hEditing;   // the node whose label is being edited
     bool m_bResetting;
 
     // Image indices in the system list.

@@ -34,6 +34,7 @@ BEGIN_MESSAGE_MAP(CRemoteTree, CTreeCtrl)
     ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
     ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClick)
     ON_NOTIFY_REFLECT(NM_RCLICK, OnRightClick)
+    ON_NOTIFY_REFLECT(TVN_BEGINLABELEDITW, OnBeginLabelEdit)
     ON_NOTIFY_REFLECT(TVN_ENDLABELEDITW, OnEndLabelEdit)
     ON_NOTIFY_REFLECT(TVN_BEGINDRAGW, OnBeginDrag)
     ON_NOTIFY_REFLECT(TVN_DELETEITEMW, OnDeleteItem)
@@ -64,7 +65,7 @@ LRESULT CRemoteTree::OnQuarvCommand(WPARAM code, LPARAM argument) {
         }
         return 0;
     case MM_DOWNLOAD: OnDownload(); return 0;
-    case MM_DELETE: OnDelete(); return 0;
+    case MM_DELETE: OnSelectedCommand(&CRemoteTree::OnDelete); return 0;
     case MM_HITTEST: {
         HTREEITEM node = HitTestMessagePos();
         FILEITEMDATA* item = GetNodeRecord(node);
@@ -138,12 +139,12 @@ void CRemoteTree::OnRightClick(NMHDR*, LRESULT* result) {
 void CRemoteTree::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     if (CDragDropManager::Global.OnKeyDown(key)) return;  // Esc ends a drag
     switch (key) {
-    case VK_DELETE: OnDelete(); break;
+    case VK_DELETE: OnSelectedCommand(&CRemoteTree::OnDelete); break;
     case VK_F1:
         if (GetParent()) GetParent()->PostMessage(WM_QUARV_COMMAND, MM_HELP, 0);
         return;
     case VK_F5: OnReload(); break;
-    case VK_F10: OnProperty(); break;
+    case VK_F10: OnSelectedCommand(&CRemoteTree::OnProperty); break;
     default: break;
     }
     CTreeCtrl::OnKeyDown(key, repeat, flags);
@@ -151,8 +152,15 @@ void CRemoteTree::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 
 // F10 is a system key: it arrives as WM_SYSKEYDOWN.
 LRESULT CRemoteTree::OnSysKey(WPARAM key, LPARAM) {
-    if (key == VK_F10) OnProperty();
+    if (key == VK_F10) OnSelectedCommand(&CRemoteTree::OnProperty);
     return Default();
+}
+
+// A key or the view's button means the node the user sees selected, not the one last expanded
+// or right-clicked.
+void CRemoteTree::OnSelectedCommand(void (CRemoteTree::*command)()) {
+    if (HTREEITEM selected = GetSelectedItem()) SetCurrent(selected);
+    (this->*command)();
 }
 
 void CRemoteTree::OnReload() {
@@ -244,10 +252,18 @@ void CRemoteTree::RepathChildren(HTREEITEM node) {
     }
 }
 
+void CRemoteTree::OnBeginLabelEdit(NMHDR* nmhdr, LRESULT* result) {
+    *result = 0;
+    m_hEditing = reinterpret_cast<NMTVDISPINFOW*>(nmhdr)->item.hItem;
+}
+
 void CRemoteTree::OnEndLabelEdit(NMHDR* nmhdr, LRESULT* result) {
     *result = 0;
     auto* info = reinterpret_cast<NMTVDISPINFOW*>(nmhdr);
     HTREEITEM node = info->item.hItem;
+    // One end per edit: the edit box's going may report it a second time.
+    if (!node || node != m_hEditing) return;
+    m_hEditing = nullptr;
     FILEITEMDATA* item = GetNodeRecord(node);
     if (!info->item.pszText || !item || (item->Flags & KIND_MASK) != FIF_AREA_PERSONAL || (item->Flags & FIF_ROOT))
         return;

@@ -45,6 +45,8 @@ public:
     // menu of this thread opens within the time-out.
     explicit MenuPicker(UINT choose, DWORD timeoutMs = 5000);
     ~MenuPicker();
+    MenuPicker(const MenuPicker&) = delete;
+    MenuPicker& operator=(const MenuPicker&) = delete;
 
     bool opened = false;
     // Item states by command id (MF_GRAYED and so on, as GetMenuState gives them) and texts.

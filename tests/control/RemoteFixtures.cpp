@@ -1,4 +1,5 @@
 #include "tests/control/RemoteFixtures.h"
+#include "control/explorer/DragDropManager.h"
 #include "control/main/ControlGlobals.h"
 #include "control/main/LoginInfo.h"
 #include "control/main/WindowRegistry.h"
@@ -9,8 +10,8 @@
 
 namespace qvctl {
 
-Record MakeRecord(const char* command, const char* sub, std::initializer_list<std::pair<const char*, const wchar_t*>> keys) {
-    Record record(new CQuarvParse);
+RecordPtr MakeRecord(const char* command, const char* sub, std::initializer_list<std::pair<const char*, const wchar_t*>> keys) {
+    RecordPtr record(new CQuarvParse);
     record->Reset();
     record->SetCommand(command);
     record->SetSubCommand(sub);
@@ -51,6 +52,7 @@ RemoteStage::RemoteStage(bool visible, int width, int height)
     localFolder.Rights = FIR_ALL;
     FILEITEMDATA::SetText(localFolder.Path, appData.Path().c_str());
     qvtest::Pump(30);  // the posted image lists
+    CDragDropManager::Global.Reset();
 
     view.Answer(MM_REMOTELIST, [this](WPARAM, LPARAM a) -> LRESULT {
         OnRemoteList(reinterpret_cast<CQuarvParse*>(a));
@@ -108,12 +110,13 @@ RemoteStage::RemoteStage(bool visible, int width, int height)
     });
     main.Answer(MM_SEND, [this](WPARAM, LPARAM a) -> LRESULT {
         if (m_session && a)
-            for (Record& reply : m_session->AskUntilQuiet(*reinterpret_cast<CQuarvParse*>(a))) replies.push_back(std::move(reply));
+            for (RecordPtr& reply : m_session->AskUntilQuiet(*reinterpret_cast<CQuarvParse*>(a))) replies.push_back(std::move(reply));
         return 0;
     });
 }
 
 RemoteStage::~RemoteStage() {
+    CDragDropManager::Global.Cancel();
     tree.SetHistory(nullptr);
     g_LoginInfo.Reset();
     g_selectedItem.Reset();
@@ -206,9 +209,9 @@ void RemoteStage::Logout() {
 }
 
 int RemoteStage::Deliver() {
-    std::vector<Record> waiting = std::move(replies);
+    std::vector<RecordPtr> waiting = std::move(replies);
     replies.clear();
-    for (Record& reply : waiting) Reply(reply.get());
+    for (RecordPtr& reply : waiting) Reply(reply.get());
     return static_cast<int>(waiting.size());
 }
 

@@ -2,7 +2,7 @@
 // The remote side of the explorer on the screen, with the explorer view played as its Part says:
 //
 //     qvctl::RemoteStage stage;              // view, remote pane, tree, list and list title bar
-//     stage.Reply(qvctl::Record("file", "list", {{"type", L"D"}, {"alias", L"A"}, ...}));
+//     stage.Reply(qvctl::MakeRecord("file", "list", {{"type", L"D"}, {"alias", L"A"}, ...}));
 //     qvctl::ServerSession session(stand, L"kim", L"kim1234");
 //     stage.Connect(session);                // requests go to the server from now on
 //     stage.Login();                         // roots rebuilt, the personal root listed
@@ -27,9 +27,9 @@
 
 namespace qvctl {
 
-using Record = std::unique_ptr<CQuarvParse>;
+using RecordPtr = std::unique_ptr<CQuarvParse>;
 // A record of the command with text keys, in order.
-Record MakeRecord(const char* command, const char* sub, std::initializer_list<std::pair<const char*, const wchar_t*>> keys);
+RecordPtr MakeRecord(const char* command, const char* sub, std::initializer_list<std::pair<const char*, const wchar_t*>> keys);
 
 // The skin table filled from the skin folder beside the test program (once per process), and
 // the settings that name that folder.
@@ -49,7 +49,7 @@ public:
 
     // The explorer view's "file" reply handler.
     void Reply(CQuarvParse* record);
-    void Reply(const Record& record) { Reply(record.get()); }
+    void Reply(const RecordPtr& record) { Reply(record.get()); }
     // Requests go to this server session from now on (null: only to the stand-in).
     void Connect(ServerSession* session) { m_session = session; }
     // The view's login: the login record for the session's user (or kim's), roots rebuilt, the
@@ -86,7 +86,7 @@ public:
 
     int focused = 0;
     bool historyFlag = true;
-    std::vector<Record> replies;  // waiting for Deliver
+    std::vector<RecordPtr> replies;  // waiting for Deliver
     std::wstring status;          // the view's status line
 
 private:

@@ -15,16 +15,16 @@ std::string N(const CString& text) { return qvtest::Narrow(text); }
 std::string N(const std::wstring& text) { return qvtest::Narrow(text.c_str()); }
 
 // A folder item of a listing reply.
-qvctl::Record ListedFolder(const wchar_t* alias, const wchar_t* path, std::initializer_list<std::pair<const char*, const wchar_t*>> more = {},
+qvctl::RecordPtr ListedFolder(const wchar_t* alias, const wchar_t* path, std::initializer_list<std::pair<const char*, const wchar_t*>> more = {},
                      const wchar_t* option = L"all") {
-    qvctl::Record r = MakeRecord("file", "list", {{"option", option}, {"status", L"list"}, {"type", L"D"}, {"name", alias},
+    qvctl::RecordPtr r = MakeRecord("file", "list", {{"option", option}, {"status", L"list"}, {"type", L"D"}, {"name", alias},
                                                   {"alias", alias}, {"path", path}, {"date", L"2024-05-01 10:00:00"}});
     for (const auto& key : more) r->SetString(key.first, key.second);
     r->Build();
     return r;
 }
 
-qvctl::Record ListEnd(const wchar_t* path, const wchar_t* option = L"all") {
+qvctl::RecordPtr ListEnd(const wchar_t* path, const wchar_t* option = L"all") {
     return MakeRecord("file", "list", {{"option", option}, {"status", L"end"}, {"path", path}});
 }
 
@@ -187,8 +187,8 @@ TEST_CASE("Reply items make nodes of their area and kind under the node whose li
     stage.Reply(MakeRecord("file", "list", {{"option", L"all"}, {"type", L"F"}, {"alias", L"readme.txt"}, {"path", L"/"}}));
     stage.Reply(ListedFolder(L"공유 폴더", L"/공유 폴더", {{"info", L""}}));
     // A shared folder: its nested record says so.
-    qvctl::Record info = MakeRecord("file", "none", {{"spath", L"true"}, {"countD", L"1"}});
-    qvctl::Record shared = ListedFolder(L"사진", L"/사진");
+    qvctl::RecordPtr info = MakeRecord("file", "none", {{"spath", L"true"}, {"countD", L"1"}});
+    qvctl::RecordPtr shared = ListedFolder(L"사진", L"/사진");
     shared->SetInfo(info.get());
     shared->Build();
     stage.Reply(shared);
