@@ -98,11 +98,11 @@ void CRemoteFile::Open(int row) {
     if (GetParent()) GetParent()->SendMessage(WM_QUARV_COMMAND, MM_OPEN, reinterpret_cast<LPARAM>(&m_parent));
 }
 
-void CRemoteFile::OnRightClick(NMHDR* nmhdr, LRESULT* result) {
+void CRemoteFile::OnRightClick(NMHDR*, LRESULT* result) {
     *result = 1;
-    auto* info = reinterpret_cast<NMITEMACTIVATE*>(nmhdr);
-    FILEITEMDATA* item = GetRowRecord(info->iItem);
-    m_nRightClick = item ? info->iItem : -1;
+    const int row = HitTestMessagePos();
+    FILEITEMDATA* item = GetRowRecord(row);
+    m_nRightClick = item ? row : -1;
     if (!item) item = &m_parent;
     if (std::unique_ptr<CControlMenu> menu{CControlMenu::Create(0)}) {
         menu->UpdateMenu(GetMainStatus(), item->Flags, item->Rights);

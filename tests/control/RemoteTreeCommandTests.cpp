@@ -156,7 +156,7 @@ TEST_CASE("A click on a protected share of another user asks its password: Cance
     CHECK(tree.GetSelectedItem() == share);
 }
 
-TEST_CASE("Delete in the tree: refused without the right, for an area's top and for a shared folder; asked, then sent with its end record") {
+TEST_CASE("Delete in the tree: refused without the right, for an area's top and for a shared folder - asked, then sent with its end record") {
     Seeded seeded;
     RemoteStage& stage = seeded.stage;
     CRemoteTree& tree = stage.tree;
@@ -307,7 +307,7 @@ TEST_CASE("New folder in the tree: refused without the right, else named in the 
     CHECK(stage.Rows().empty());
 }
 
-TEST_CASE("Rename in the tree: the same name in another case and a name the folder-name dialog refuses send nothing; a rename is sent, the paths follow, and a refusal comes back") {
+TEST_CASE("Rename in the tree: the same name in another case and a name the folder-name dialog refuses send nothing - a rename is sent, the paths follow, and a refusal comes back") {
     Seeded seeded;
     RemoteStage& stage = seeded.stage;
     CRemoteTree& tree = stage.tree;
@@ -478,7 +478,7 @@ TEST_CASE("The tree's drop query answers the node under the cursor and shows a f
     CHECK(tree.SendMessage(WM_QUARV_COMMAND, MM_HITTEST, 4) == 0);
 }
 
-TEST_CASE("The tree's builder: copies and moves into server folders name server paths; the dragged node only for a drop from the tree") {
+TEST_CASE("The tree's builder: copies and moves into server folders name server paths - the dragged node only for a drop from the tree") {
     Seeded seeded;
     RemoteStage& stage = seeded.stage;
     CRemoteTree& tree = stage.tree;
@@ -515,7 +515,7 @@ TEST_CASE("The tree's builder: copies and moves into server folders name server 
     CHECK(tree.SetTransferData(nullptr, MM_MOVE) == 0);
 }
 
-TEST_CASE("A real drag of a tree node onto the local list downloads that node; the menu afterwards takes the current node") {
+TEST_CASE("A real drag of a tree node onto the local list downloads that node - the menu afterwards takes the current node") {
     qvctl::PointerLock pointer;
     Seeded seeded;
     RemoteStage& stage = seeded.stage;
