@@ -453,7 +453,10 @@ TEST_CASE("New folder in the list, and Send Mail with the selected files") {
         qvctl::Type(d, IDC_FOLDERNAME_EDIT, L"made");
         qvctl::Click(d, IDOK);
     });
-    named.Run([&]() -> INT_PTR { return list.SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
+    {
+        qvctl::PointerLock screen;  // a dialog takes the mouse while it is up
+        named.Run([&]() -> INT_PTR { return list.SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
+    }
     qvtest::Pump(20);
     auto sent = stage.Sent();
     REQUIRE(sent.size() == 1);

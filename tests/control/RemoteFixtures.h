@@ -44,7 +44,8 @@ public:
 
 class RemoteStage {
 public:
-    explicit RemoteStage(bool visible = true, int width = 900, int height = 560);
+    // Hidden unless asked: real input of other test programs on the display must not land on it.
+    explicit RemoteStage(bool visible = false, int width = 900, int height = 560);
     ~RemoteStage();
 
     // The explorer view's "file" reply handler.

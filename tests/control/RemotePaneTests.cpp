@@ -27,7 +27,7 @@ bool Enabled(CRemotePane& pane, int id) { return pane.GetButton(id)->IsWindowEna
 struct PaneStage {
     qvtest::ScratchRegistry registry;
     qvctl::Language language;
-    qvctl::CStandIn view{qvctl::Role::ExplorerView, true, 400, 100};
+    qvctl::CStandIn view{qvctl::Role::ExplorerView, false, 400, 100};
     CRemotePane pane;
     CRemoteFilePane filePane;
     PaneStage() {
@@ -59,7 +59,7 @@ TEST_CASE("The remote pane's buttons and caption: three shown, two hidden, place
         CString text;
         button->GetWindowText(text);
         CHECK(N(text) == b.text);
-        CHECK((button->IsWindowVisible() != FALSE) == b.shown);
+        CHECK(((button->GetStyle() & WS_VISIBLE) != 0) == b.shown);
         CHECK(button->getType() == CQuarvButton::TYPE_HOT);
     }
     CHECK(N(stage.pane.GetLabel()->GetSafeHwnd() ? CString(L"label") : CString()) == "label");

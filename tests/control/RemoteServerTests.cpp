@@ -3,6 +3,7 @@
 // that come back, missing rights and a protected share.
 #include "tests/control/RemoteFixtures.h"
 #include "tests/control/DialogFixtures.h"
+#include "tests/control/DropFixtures.h"
 #include "control/dialogs/CheckPasswordDialogRes.h"
 #include "control/dialogs/FolderNameDialogRes.h"
 #include "control/explorer/ControlMenuRes.h"
@@ -145,7 +146,10 @@ TEST_CASE("Against the server: a new folder and renames are read back from the d
         qvctl::Type(d, IDC_FOLDERNAME_EDIT, L"새 폴더");
         qvctl::Click(d, IDOK);
     });
-    named.Run([&]() -> INT_PTR { return list.SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
+    {
+        qvctl::PointerLock screen;  // a dialog takes the mouse while it is up
+        named.Run([&]() -> INT_PTR { return list.SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
+    }
     stage.Settle();
     CHECK(Exists(c.Own(L"\\새 폴더")));
     CHECK(stage.RowOf(L"새 폴더") >= 0);

@@ -38,7 +38,7 @@ qvctl::RecordPtr Closing(const wchar_t* path, const wchar_t* option = L"all") {
 struct Seeded {
     RemoteStage stage;
     HTREEITEM personal = nullptr, a = nullptr, a1 = nullptr, b = nullptr;
-    Seeded() {
+    explicit Seeded(bool visible = false) : stage(visible) {
         stage.Login(L"kim");
         personal = stage.tree.GetRootOfKind(FIF_AREA_PERSONAL);
         stage.Reply(Listed(L"A", L"/A"));
@@ -278,10 +278,16 @@ TEST_CASE("New folder in the tree: refused without the right, else named in the 
     RightClickAndPick(stage, seeded.a, 0);
     qvctl::ModalScript cancel;
     cancel.Then([](CWnd* d) { qvctl::Click(d, IDCANCEL); });
-    cancel.Run([&]() -> INT_PTR { return tree.SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
+    {
+        qvctl::PointerLock screen;  // a dialog takes the mouse while it is up
+        cancel.Run([&]() -> INT_PTR { return tree.SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
+    }
     qvctl::ModalScript empty;
     empty.Then([](CWnd* d) { qvctl::Click(d, IDOK); });
-    empty.Run([&]() -> INT_PTR { return tree.SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
+    {
+        qvctl::PointerLock screen;  // a dialog takes the mouse while it is up
+        empty.Run([&]() -> INT_PTR { return tree.SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
+    }
     qvtest::Pump(20);
     CHECK(stage.Sent().empty());
     qvctl::ModalScript named;
@@ -289,7 +295,10 @@ TEST_CASE("New folder in the tree: refused without the right, else named in the 
         qvctl::Type(d, IDC_FOLDERNAME_EDIT, L"새 폴더");
         qvctl::Click(d, IDOK);
     });
-    named.Run([&]() -> INT_PTR { return tree.SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
+    {
+        qvctl::PointerLock screen;  // a dialog takes the mouse while it is up
+        named.Run([&]() -> INT_PTR { return tree.SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
+    }
     qvtest::Pump(20);
     auto sent = stage.Sent();
     REQUIRE(sent.size() == 1);
@@ -517,7 +526,7 @@ TEST_CASE("The tree's builder: copies and moves into server folders name server 
 
 TEST_CASE("A real drag of a tree node onto the local list downloads that node - the menu afterwards takes the current node") {
     qvctl::PointerLock pointer;
-    Seeded seeded;
+    Seeded seeded(true);
     RemoteStage& stage = seeded.stage;
     CRemoteTree& tree = stage.tree;
     qvctl::CItemStandIn local(&stage.view, IDC_LOCAL_FILE, CRect(620, 300, 880, 540));
