@@ -276,17 +276,21 @@ void CLocalFile::OnDoubleClick(NMHDR* header, LRESULT* result) {
     if (CWnd* parent = GetParent()) parent->PostMessage(WM_QUARV_COMMAND, MM_LOCALOPEN, reinterpret_cast<LPARAM>(item));
 }
 
-void CLocalFile::OnRightClick(NMHDR*, LRESULT* result) {
+void CLocalFile::OnRightClick(NMHDR* header, LRESULT* result) {
     *result = 0;
-    m_nClicked = RowUnderCursor();
+    // The click's own point: the cursor may have moved on since.
+    CPoint point = reinterpret_cast<NMITEMACTIVATE*>(header)->ptAction;
+    UINT flags = 0;
+    m_nClicked = HitTest(point, &flags);
+    if (!(flags & LVHT_ONITEM)) m_nClicked = -1;
     LOCALITEMDATA* item = GetRowItem(m_nClicked);
     if (!item) m_nClicked = -1;
     const FILEITEMDATA* record = item ? item->Convert() : m_folder.get();
     std::unique_ptr<CControlMenu> menu(CControlMenu::Create(0));
     if (!menu) return;
     menu->UpdateMenu(GetMainStatus(), record ? record->Flags : 0, record ? record->Rights : 0);
-    const DWORD position = ::GetMessagePos();
-    menu->Track(this, GET_X_LPARAM(position), GET_Y_LPARAM(position));
+    ClientToScreen(&point);
+    menu->Track(this, point.x, point.y);
 }
 
 void CLocalFile::OnBeginDrag(NMHDR* header, LRESULT* result) {

@@ -134,7 +134,7 @@ int CLocalFile::SetTransferData(const FILEITEMDATA* target, int) {
     const FILEITEMDATA into = *target;
     CUploadSink sink;
     if (!sink.IsReady()) return 0;
-    const CString targetPath = MakePath(PATH_SERVER, into.Path, into.Name);
+    const CString targetPath = GetServerFolderPath(into);
     for (int row : GetSelectedRows()) {
         LOCALITEMDATA* item = GetRowItem(row);
         if (!item) continue;

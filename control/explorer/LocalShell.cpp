@@ -99,7 +99,8 @@ BOOL ShowShellProperties(const CString& path) {
     if (path.IsEmpty()) return FALSE;
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_FLAG_DDEWAIT | SEE_MASK_DOENVSUBST;
+    // A refusal is only logged: the shell is not to put up a box of its own.
+    info.fMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_FLAG_DDEWAIT | SEE_MASK_DOENVSUBST | SEE_MASK_FLAG_NO_UI;
     info.lpVerb = L"properties";
     info.lpFile = path;
     info.lpParameters = L"";

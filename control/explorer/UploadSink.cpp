@@ -2,6 +2,7 @@
 #include "control/main/LoginInfo.h"
 #include "control/main/WindowRegistry.h"
 #include "common/CommandCodes.h"
+#include "common/PathUtil.h"
 #include "common/QuarvBase.h"
 #include "common/QuarvText.h"
 
@@ -38,6 +39,17 @@ void CUploadSink::Finish(CQuarvParse* record) {
     m_pipe->PipeWrite(record);
     m_pipe->PipeClose();
     m_pipe = nullptr;
+}
+
+CString GetServerFolderPath(const FILEITEMDATA& folder) {
+    const CString joined = MakePath(PATH_SERVER, folder.Path, folder.Name);
+    const wchar_t separator = GetPathSeparator(PATH_SERVER);
+    CString path;
+    for (int i = 0; i < joined.GetLength(); ++i) {
+        if (joined[i] == separator && i > 0 && joined[i - 1] == separator) continue;  // "/" and "x" is "/x"
+        path += joined[i];
+    }
+    return path;
 }
 
 bool RefuseFullQuota(CWnd* owner) {

@@ -4,6 +4,7 @@
 // transfer window; the closing record stays here (the explorer view itself then sends MM_UPLOAD).
 // In the embedded types (4, 16) every record, the closing one with the login record nested,
 // goes to the small transfer program's pipe, which the sink opens and always closes again.
+#include "control/explorer/FileItemData.h"
 #include "common/QuarvParse.h"
 #include "frame/Frame.h"
 
@@ -29,6 +30,9 @@ private:
     bool m_ready = false;
     CQuarvBase* m_pipe = nullptr;
 };
+
+// The server path of a folder record (its Path and Name), one separator between the parts.
+CString GetServerFolderPath(const FILEITEMDATA& folder);
 
 // True, after telling the user, when the quota is full and uploads are refused.
 bool RefuseFullQuota(CWnd* owner);

@@ -149,8 +149,8 @@ struct DropView {
     void DragOver(CWnd& source, CWnd& target) {
         qvctl::MouseMoveTo(Middle(source));
         qvctl::MouseDown();
-        REQUIRE(CDragDropManager::Global.IsDragging());
         qvctl::MouseMoveTo(Middle(target));
+        REQUIRE(CDragDropManager::Global.IsDragging());
     }
 
     qvtest::MessageBoxRecorder boxes;

@@ -129,10 +129,13 @@ POINT s_at{0, 0};
 DWORD s_lastDown = 0;
 
 void PostMouse(UINT message, POINT at) {
-    ::SetCursorPos(at.x, at.y);
+    // While a control decides whether a press becomes a drag, the pointer stays: moving it makes
+    // a move of the system's own, without the button, that would end the control's watch.
+    if (!s_buttonDown || ::GetCapture()) ::SetCursorPos(at.x, at.y);
     HWND target = ::GetCapture();
     if (!target) target = ::WindowFromPoint(at);
     if (!target || ::GetWindowThreadProcessId(target, nullptr) != ::GetCurrentThreadId()) {
+        if (message == WM_MOUSEMOVE && !s_buttonDown) return;  // on the way to the test's windows
         wchar_t name[64] = {};
         if (target) ::GetClassNameW(target, name, 64);
         RECT r{};
@@ -180,6 +183,9 @@ void MouseDown() {
     } else {
         s_buttonDown = true;
         PostMouse(WM_LBUTTONDOWN, s_at);
+        // Not handled yet: a tree watches for the first move inside the press, so the next
+        // step's move must already wait in the queue.
+        return;
     }
     qvtest::Pump(30);
 }
@@ -200,9 +206,11 @@ void KeepInFront(HWND window) {
 
 void PressKeyOn(HWND control, WORD key) {
     if (!RealInput()) {
+        // F10 comes as a system key, as the system makes it.
+        const bool system = key == VK_F10;
         ::SetFocus(control);
-        ::PostMessageW(control, WM_KEYDOWN, key, 1);
-        ::PostMessageW(control, WM_KEYUP, key, 0xC0000001);
+        ::PostMessageW(control, system ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1);
+        ::PostMessageW(control, system ? WM_SYSKEYUP : WM_KEYUP, key, 0xC0000001);
         qvtest::Pump(30);
         return;
     }

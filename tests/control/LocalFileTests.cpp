@@ -4,7 +4,12 @@
 #include "tests/control/DropFixtures.h"
 #include "tests/control/DialogFixtures.h"
 #include "tests/control/ExplorerFixtures.h"
+#include "tests/common/PipeFixtures.h"
+#include "common/QuarvBase.h"
 #include "control/explorer/LocalFile.h"
+#include "control/explorer/InfoList.h"
+#include "control/explorer/ControlMenu.h"
+#include "control/explorer/DragDropManager.h"
 #include "control/explorer/LocalDelete.h"
 #include "control/explorer/RemoteItem.h"
 #include "control/explorer/DragDropManager.h"
@@ -78,7 +83,7 @@ struct ListStand {
     CLocalFile list;
 };
 
-[[maybe_unused]] std::string Log(const qvtest::ScratchAppData& appData) {
+std::string Log(const qvtest::ScratchAppData& appData) {
     std::string all;
     WIN32_FIND_DATAW found;
     HANDLE search = ::FindFirstFileW((appData.Path() + L"\\lumbrel\\*.log").c_str(), &found);
@@ -101,6 +106,12 @@ CString AttributeType(const wchar_t* name, DWORD attributes) {
     SHFILEINFOW info{};
     ::SHGetFileInfoW(name, attributes, &info, sizeof(info), SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES);
     return info.szTypeName;
+}
+
+POINT DropViewPoint(CWnd& wnd) {
+    CRect r;
+    wnd.GetClientRect(&r);
+    return qvctl::ScreenPoint(wnd.m_hWnd, r.Width() / 2, r.Height() / 2);
 }
 
 int RowImage(CListCtrl& list, int row) {
@@ -328,3 +339,506 @@ TEST_CASE("Drives and the desktop's own folders are never deleted: links and jun
 
 
 
+
+namespace {
+
+// Ends the label editing of a row with a text and Enter, or with Esc for a null text.
+void EditLabel(CLocalFile& list, int row, const wchar_t* text) {
+    CEdit* edit = list.EditLabel(row);
+    REQUIRE(edit);
+    HWND box = edit->GetSafeHwnd();
+    if (text) ::SetWindowTextW(box, text);
+    ::SendMessageW(box, WM_KEYDOWN, text ? VK_RETURN : VK_ESCAPE, 0);
+    qvtest::Pump(20);
+}
+
+}
+
+TEST_CASE("Rename refuses what the folder-name dialog refuses and gives the item its new name on the disk") {
+    ListStand s;
+    REQUIRE(qvctl::MakeFile(s.folder.File(L"plain.txt"), 3));
+    s.Show(s.folder.Path());
+    const std::wstring parent = s.folder.Path().substr(0, s.folder.Path().rfind(L'\\'));
+    const struct { const wchar_t* text; bool refused; } refusals[] = {
+        {L"..\\escape.txt", true}, {L"a;b.txt", true}, {L"sub/x.txt", true}, {L"con", true}, {L"trailing.", true},
+        {L"PLAIN.TXT", false},  // the same name in another case: nothing to do
+    };
+    for (const auto& row : refusals) {
+        INFO(qvtest::Narrow(row.text));
+        const size_t boxes = s.boxes.boxes.size();
+        EditLabel(s.list, s.Row(L"plain.txt"), row.text);
+        CHECK(s.boxes.boxes.size() == boxes + (row.refused ? 1 : 0));
+        if (row.refused) CHECK(s.boxes.boxes.back().text == GetLangText(9962).GetString());
+        CHECK(qvctl::Exists(s.folder.File(L"plain.txt")));
+        CHECK(s.list.GetItemText(s.Row(L"plain.txt"), 0) == L"plain.txt");
+    }
+    CHECK_FALSE(qvctl::Exists(parent + L"\\escape.txt"));
+    CHECK_FALSE(qvctl::Exists(s.folder.File(L"a;b.txt")));
+    qvtest::Pump(20);
+    CHECK(s.view.Count(MM_LOCALOPEN) == 0);
+
+    EditLabel(s.list, s.Row(L"plain.txt"), nullptr);  // Esc
+    CHECK(qvctl::Exists(s.folder.File(L"plain.txt")));
+
+    EditLabel(s.list, s.Row(L"plain.txt"), L"renamed.txt");
+    CHECK_FALSE(qvctl::Exists(s.folder.File(L"plain.txt")));
+    CHECK(qvctl::Exists(s.folder.File(L"renamed.txt")));
+    REQUIRE(qvtest::PumpUntil([&] { return s.view.Count(MM_LOCALOPEN) == 1; }, 2000));
+    CHECK(s.view.Last(MM_LOCALOPEN)->argument == 0);  // the view lists the folder again
+
+    // A name the disk refuses is told.
+    REQUIRE(qvctl::MakeFile(s.folder.File(L"taken.txt")));
+    s.Show(s.folder.Path());
+    EditLabel(s.list, s.Row(L"renamed.txt"), L"taken.txt");
+    REQUIRE(s.boxes.boxes.size() == 6);
+    CHECK(s.boxes.boxes.back().text.find(FormatLangText(9963, L"\"renamed.txt\"").GetString()) == 0);
+}
+
+TEST_CASE("New folder makes the name the dialog gives in the folder shown, and nothing without a folder of the disk") {
+    ListStand s;
+    s.Show(s.folder.Path());
+    qvctl::ModalScript script;
+    script.Then([](CWnd* dialog) { qvctl::Type(dialog, IDC_FOLDERNAME_EDIT, L"Reports 2024"); })
+        .Then([](CWnd* dialog) { qvctl::Click(dialog, IDOK); });
+    script.Run([&] {
+        s.list.NewFolder();
+        return INT_PTR(0);
+    });
+    CHECK(script.StepsRun() == 2);
+    CHECK((::GetFileAttributesW(s.folder.File(L"Reports 2024").c_str()) & FILE_ATTRIBUTE_DIRECTORY));
+    REQUIRE(qvtest::PumpUntil([&] { return s.view.Count(MM_LOCALSELECT) == 1; }, 2000));
+    CHECK(s.view.Count(MM_LOCALOPEN) == 1);
+    CHECK(s.view.Last(MM_LOCALOPEN)->argument == 0);
+    CHECK(s.view.Last(MM_LOCALSELECT)->argument == 0);
+
+    // An empty name and Cancel make nothing.
+    qvctl::ModalScript empty;
+    empty.Then([](CWnd* dialog) { qvctl::Click(dialog, IDOK); });
+    empty.Run([&] {
+        s.list.NewFolder();
+        return INT_PTR(0);
+    });
+    qvctl::ModalScript cancel;
+    cancel.Then([](CWnd* dialog) {
+        qvctl::Type(dialog, IDC_FOLDERNAME_EDIT, L"never");
+        qvctl::Click(dialog, IDCANCEL);
+    });
+    cancel.Run([&] {
+        s.list.NewFolder();
+        return INT_PTR(0);
+    });
+    CHECK_FALSE(qvctl::Exists(s.folder.File(L"never")));
+    qvtest::Pump(30);
+    CHECK(s.view.Count(MM_LOCALOPEN) == 1);
+
+    // The computer's folder has no path: no dialog, nothing made beside the program.
+    std::unique_ptr<LOCALITEMDATA> computer = qvctl::SpecialItem(CSIDL_DRIVES);
+    REQUIRE(computer);
+    s.list.FillFolder(computer.get());
+    s.list.SetParentItem(computer->Convert());
+    CHECK(s.list.GetCurrentFolder()->Path[0] == L'\0');
+    const std::wstring name = qvtest::UniqueName(L"relative");
+    qvctl::ModalScript none;
+    none.Then([&](CWnd* dialog) {
+        qvctl::Type(dialog, IDC_FOLDERNAME_EDIT, name.c_str());
+        qvctl::Click(dialog, IDOK);
+    });
+    none.Run([&] {
+        s.list.NewFolder();
+        return INT_PTR(0);
+    }, 1500);
+    CHECK(none.StepsRun() == 0);
+    wchar_t working[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, working);
+    CHECK_FALSE(qvctl::Exists(std::wstring(working) + L"\\" + name));
+    // Nor a rename there (the new name would be relative) nor a property sheet of nothing.
+    EditLabel(s.list, 0, name.c_str());
+    CHECK_FALSE(qvctl::Exists(std::wstring(working) + L"\\" + name));
+    s.list.ShowProperties(-1);
+    CHECK(Log(s.appData).find("Cannot Display Property.") == std::string::npos);
+}
+
+TEST_CASE("Keys: Delete to delete and F1 for help and F5 to list again and F10 (a system key) for the property sheet") {
+    ListStand s;
+    REQUIRE(qvctl::MakeFile(s.folder.File(L"one.txt")));
+    s.Show(s.folder.Path());
+    s.Select({L"one.txt"});
+    s.list.SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
+    qvctl::PressKeyOn(s.list.m_hWnd, VK_F1);
+    qvctl::PressKeyOn(s.list.m_hWnd, VK_F5);
+    REQUIRE(qvtest::PumpUntil([&] { return s.view.Count(MM_HELP) == 1 && s.view.Count(MM_LOCALOPEN) == 1; }, 2000));
+    CHECK(s.view.Last(MM_LOCALOPEN)->argument == 0);
+    // Wine has no property sheets ("properties" fails with 87): the refusal is logged.
+    qvctl::PressKeyOn(s.list.m_hWnd, VK_F10);
+    CHECK(Log(s.appData).find("Cannot Display Property.") != std::string::npos);
+    s.boxes.Answer(IDCANCEL);
+    qvctl::PressKeyOn(s.list.m_hWnd, VK_DELETE);
+    REQUIRE(s.boxes.boxes.size() == 1);
+    CHECK(s.boxes.boxes[0].text == FormatLangText(9383, L"\"one.txt\"").GetString());
+}
+
+TEST_CASE("The list relabels its columns in the new language, toggles its view and opens a folder row it is double-clicked on") {
+    ListStand s;
+    REQUIRE(::CreateDirectoryW(s.folder.File(L"inner").c_str(), nullptr));
+    s.Show(s.folder.Path());
+    REQUIRE(CQuarvText::Load(L"Korean") == 1);
+    CHECK(s.list.SendMessage(WM_QUARV_COMMAND, MM_LANGUAGE, MM_REFRESH) == 0);
+    wchar_t text[64] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = text;
+    column.cchTextMax = 64;
+    s.list.GetColumn(0, &column);
+    CHECK(std::wstring(text) == GetLangText(9801).GetString());
+    CHECK(std::wstring(text) != L"Name");
+    REQUIRE(CQuarvText::Load(L"English (US)") == 1);
+
+    CHECK((s.list.GetStyle() & LVS_TYPEMASK) == LVS_REPORT);
+    s.list.ToggleView();
+    CHECK((s.list.GetStyle() & LVS_TYPEMASK) == LVS_ICON);
+    s.list.ToggleView();
+    CHECK((s.list.GetStyle() & LVS_TYPEMASK) == LVS_REPORT);
+
+    CHECK(s.list.SendMessage(WM_QUARV_COMMAND, MM_REFRESH, 0) == 0);
+    const CPoint p = s.RowPoint(s.Row(L"inner"));
+    s.list.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    s.list.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    s.list.PostMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    s.list.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    REQUIRE(qvtest::PumpUntil([&] { return s.view.Count(MM_LOCALOPEN) == 1; }, 2000));
+    CHECK(s.view.Last(MM_LOCALOPEN)->argument == reinterpret_cast<LPARAM>(s.list.GetRowItem(s.Row(L"inner"))));
+    CHECK(s.view.Count(MM_FOCUS) >= 1);
+    CHECK(s.view.Last(MM_FOCUS)->argument == IDC_LOCAL_FILE);
+    REQUIRE(qvtest::PumpUntil([&] { return s.view.Count(MM_REFRESH) == 1; }, 2000));
+    CHECK(s.view.Last(MM_REFRESH)->argument == 0xC);
+}
+
+
+namespace {
+
+// A view stand-in that also keeps the buttons' WM_COMMAND (the menu's Upload presses one).
+class CommandView : public qvctl::CStandIn {
+public:
+    CommandView() : CStandIn(qvctl::Role::ExplorerView, true, 660, 440) {}
+    std::vector<std::pair<WPARAM, LPARAM>> buttons;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        buttons.emplace_back(wParam, lParam);
+        return TRUE;
+    }
+};
+
+// A right-click on a point of the list, the menu answered by the picker.
+void RightClick(CLocalFile& list, CPoint at) {
+    POINT screen = at;
+    list.ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    list.PostMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    list.PostMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    qvtest::Pump(100);
+}
+
+}
+
+TEST_CASE("The right-click menu offers what the item allows and its commands act on the row clicked") {
+    qvctl::PointerLock pointer;
+    qvctl::ComScope com;
+    qvtest::ScratchRegistry registry;
+    qvtest::ScratchAppData appData;
+    qvctl::EnglishTexts texts;
+    qvtest::MessageBoxRecorder boxes;
+    qvtest::ScratchFolder folder;
+    qvctl::MainSocket socket;
+    CommandView view;
+    view.SetWindowPos(nullptr, 30, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    qvctl::KeepInFront(view.m_hWnd);
+    CButton upload;
+    REQUIRE(upload.Create(L"Upload", WS_CHILD, CRect(0, 0, 10, 10), &view, 1004));
+    CLocalFile list;
+    REQUIRE(list.CreateList(&view, CRect(10, 10, 650, 430)));
+    list.InitColumns();
+    REQUIRE(qvctl::MakeFile(folder.File(L"one.txt")));
+    std::unique_ptr<LOCALITEMDATA> item = qvctl::LocalItem(folder.Path());
+    list.FillFolder(item.get());
+    list.SetParentItem(item->Convert());
+    CRect row;
+    list.GetItemRect(0, &row, LVIR_LABEL);
+
+    {
+        qvctl::MenuPicker picker(ID_CONTROLMENU_RENAME);
+        RightClick(list, row.CenterPoint());
+        REQUIRE(picker.opened);
+        CHECK(qvctl::Enabled(picker, ID_CONTROLMENU_PROPERTY));
+        CHECK(qvctl::Enabled(picker, ID_CONTROLMENU_DELETE));
+        CHECK(qvctl::Enabled(picker, ID_CONTROLMENU_RENAME));
+        CHECK(qvctl::Enabled(picker, ID_CONTROLMENU_RELOAD));
+        CHECK_FALSE(qvctl::Enabled(picker, ID_CONTROLMENU_NEWFOLDER));  // a file
+        CHECK_FALSE(qvctl::Enabled(picker, ID_CONTROLMENU_DOWNLOAD));
+        CHECK(list.GetClickedRow() == 0);
+        REQUIRE(qvtest::PumpUntil([&] { return list.GetEditControl() != nullptr; }, 2000));
+        list.SendMessage(LVM_CANCELEDITLABEL);
+    }
+    {
+        qvctl::MenuPicker picker(ID_CONTROLMENU_NEWFOLDER);
+        qvctl::ModalScript script;
+        script.Then([](CWnd* dialog) { qvctl::Click(dialog, IDCANCEL); });
+        script.Run([&] {
+            RightClick(list, CPoint(300, 380));  // below the rows: the folder shown
+            return INT_PTR(0);
+        });
+        REQUIRE(picker.opened);
+        CHECK(list.GetClickedRow() == -1);
+        CHECK_FALSE(qvctl::Enabled(picker, ID_CONTROLMENU_DELETE));
+        CHECK(qvctl::Enabled(picker, ID_CONTROLMENU_NEWFOLDER));
+        CHECK(script.StepsRun() == 1);  // the folder-name dialog came up
+    }
+    {
+        qvctl::MenuPicker picker(ID_CONTROLMENU_RELOAD);
+        RightClick(list, row.CenterPoint());
+        REQUIRE(qvtest::PumpUntil([&] { return view.Count(MM_LOCALOPEN) == 1; }, 2000));
+        CHECK(view.Last(MM_LOCALOPEN)->argument == 0);
+    }
+    {
+        qvctl::MenuPicker picker(ID_CONTROLMENU_DELETE);
+        boxes.Answer(IDCANCEL);
+        list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        RightClick(list, row.CenterPoint());
+        REQUIRE(qvtest::PumpUntil([&] { return boxes.boxes.size() == 1; }, 2000));
+        CHECK(boxes.boxes[0].caption == GetLangText(9382).GetString());
+    }
+    {
+        // Upload needs a server folder that takes writes in the remote list.
+        FILEITEMDATA remote = qvctl::Record(FIF_AREA_PERSONAL | FIF_SERVER_FOLDER | FIF_CURRENT_FOLDER, 255, L"/");
+        qvctl::FolderChild remoteList(&view, IDC_REMOTE_FILE, &remote);
+        qvctl::MenuPicker picker(ID_CONTROLMENU_UPLOAD);
+        RightClick(list, row.CenterPoint());
+        CHECK(picker.opened);
+        CHECK(qvctl::Enabled(picker, ID_CONTROLMENU_UPLOAD));
+        auto pressed = [&] {
+            for (const auto& command : view.buttons)
+                if (command.first == MAKEWPARAM(1004, BN_CLICKED)) return command.second;
+            return LPARAM(0);
+        };
+        REQUIRE(qvtest::PumpUntil([&] { return pressed() != 0; }, 2000));
+        CHECK(pressed() == reinterpret_cast<LPARAM>(upload.m_hWnd));
+    }
+    {
+        qvctl::MenuPicker picker(ID_CONTROLMENU_PROPERTY);
+        RightClick(list, row.CenterPoint());
+        REQUIRE(qvtest::PumpUntil([&] { return Log(appData).find("Cannot Display Property.") != std::string::npos; }, 3000));
+    }
+}
+
+TEST_CASE("The upload builder hands each selected file and folder to the transfer queue for the server folder") {
+    ListStand s;
+    REQUIRE(qvctl::MakeFile(s.folder.File(L"a.txt"), 3));
+    REQUIRE(qvctl::MakeFile(s.folder.File(L"left.txt"), 1));
+    REQUIRE(::CreateDirectoryW(s.folder.File(L"sub").c_str(), nullptr));
+    s.Show(s.folder.Path());
+    FILEITEMDATA target = qvctl::Record(FIF_AREA_USER | FIF_SERVER_FOLDER, 2, L"/docs", L"in", L"/share");
+    FILEITEMDATA::SetText(target.ID, L"owner");
+
+    CHECK(s.list.SetTransferData(nullptr, MM_UPLOAD) == -1);
+    s.Select({L"a.txt", L"sub"});
+    REQUIRE(s.list.SetTransferData(&target, MM_UPLOAD) == 0);
+    const std::vector<std::string> lines = s.main.Lines(MM_BACKUP);
+    REQUIRE(lines.size() == 2);  // no closing record outside the embedded programs: the view asks for the upload
+    const struct { const wchar_t* name; const wchar_t* type; __int64 size; } rows[] = {{L"sub", L"D", 0}, {L"a.txt", L"F", 3}};
+    for (size_t i = 0; i < 2; ++i) {
+        INFO(lines[i]);
+        const CQuarvParse& record = *s.main.commands[i].record;
+        CHECK(record.IsCommand("file"));
+        CHECK(record.GetString("name") == rows[i].name);
+        CHECK(record.GetInt64("size") == rows[i].size);
+        CHECK(record.GetInt("num") == RowImage(s.list, s.Row(rows[i].name)));
+        CHECK(record.GetString("status") == L"client");
+        CHECK(record.GetString("type") == rows[i].type);
+        CHECK(record.GetString("path") == s.folder.Path().c_str());
+        CHECK(record.GetString("target") == L"/docs/in");
+        CHECK(record.GetString("spath") == L"/share");
+        CHECK(record.GetString("sid") == L"owner");
+    }
+
+    // A full quota refuses the whole upload with its message.
+    g_LoginInfo.SetInt("quota", 1);
+    g_LoginInfo.SetInt64("size", 1048577);
+    CHECK(s.list.SetTransferData(&target, MM_UPLOAD) == -2);
+    g_LoginInfo.Reset();
+    REQUIRE(s.boxes.boxes.size() == 1);
+    CHECK(s.boxes.boxes[0].text == GetLangText(9933).GetString());
+    CHECK(s.boxes.boxes[0].caption == GetLangText(9000).GetString());
+    CHECK(s.boxes.boxes[0].type == (MB_OK | MB_ICONINFORMATION));
+    CHECK(s.main.Count(MM_BACKUP) == 2);
+
+    // Drives have no place on the server: skipped and logged.
+    std::unique_ptr<LOCALITEMDATA> computer = qvctl::SpecialItem(CSIDL_DRIVES);
+    REQUIRE(s.list.FillFolder(computer.get()) > 0);
+    s.list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+    CHECK(s.list.SetTransferData(&target, MM_UPLOAD) == 0);
+    CHECK(s.main.Count(MM_BACKUP) == 2);
+    CHECK(Log(s.appData).find("CLocalFile::SetTransferData This is file") != std::string::npos);
+
+    // Embedded without a link to the small transfer program: nothing at all.
+    SetAppType(APP_TYPE_WEB);
+    s.Show(s.folder.Path());
+    s.Select({L"a.txt"});
+    CHECK(s.list.SetTransferData(&target, MM_UPLOAD) == 0);
+    CHECK(s.main.Count(MM_BACKUP) == 2);
+}
+
+TEST_CASE("A local row dragged onto a server folder uploads there only with the write right") {
+    ListStand s(true);
+    REQUIRE(qvctl::MakeFile(s.folder.File(L"a.txt"), 3));
+    REQUIRE(::CreateDirectoryW(s.folder.File(L"inner").c_str(), nullptr));
+    s.Show(s.folder.Path());
+    qvctl::CItemStandIn remote(&s.view, IDC_REMOTE_FILE, CRect(10, 300, 650, 430));
+    s.list.SetWindowPos(nullptr, 10, 10, 640, 280, SWP_NOZORDER);
+    remote.flags = FIF_AREA_PERSONAL | FIF_SERVER_FOLDER;
+    remote.record = qvctl::Record(remote.flags, 2, L"/", L"drop");
+    CDragDropManager::Global.Reset();
+    // The view runs the focused list's upload builder with the drop's target, as its Upload does.
+    s.view.Answer(MM_UPLOAD, [&](WPARAM, LPARAM) -> LRESULT {
+        s.list.SetTransferData(CDragDropManager::Global.GetTargetRecord(), MM_UPLOAD);
+        return 0;
+    });
+    auto drag = [&](CWnd& target) {
+        const CPoint from = s.RowPoint(s.Row(L"a.txt"));
+        qvctl::MouseMoveTo(qvctl::ScreenPoint(s.list.m_hWnd, from.x, from.y));
+        qvctl::MouseDown();
+        qvctl::MouseMoveTo(qvctl::ScreenPoint(s.list.m_hWnd, from.x + 30, from.y + 30));
+        REQUIRE(CDragDropManager::Global.IsDragging());
+        qvctl::MouseMoveTo(DropViewPoint(target));
+        qvctl::MouseUp();
+    };
+
+    drag(remote);
+    REQUIRE(s.view.Count(MM_UPLOAD) == 1);
+    CHECK(s.view.Count(MM_FOCUS) >= 1);
+    REQUIRE(s.main.Count(MM_BACKUP) == 1);
+    CHECK(s.main.Last(MM_BACKUP)->record->GetString("name") == L"a.txt");
+    CHECK(s.main.Last(MM_BACKUP)->record->GetString("target") == L"/drop");
+
+    remote.record.Rights = 4;
+    drag(remote);
+    CHECK(s.view.Count(MM_UPLOAD) == 1);
+    REQUIRE(s.boxes.boxes.size() == 1);
+    CHECK(s.boxes.boxes[0].text == GetLangText(9941).GetString());
+
+    // Onto a folder of its own list: no local moves.
+    const CPoint from = s.RowPoint(s.Row(L"a.txt")), into = s.RowPoint(s.Row(L"inner"));
+    qvctl::MouseMoveTo(qvctl::ScreenPoint(s.list.m_hWnd, from.x, from.y));
+    qvctl::MouseDown();
+    qvctl::MouseMoveTo(qvctl::ScreenPoint(s.list.m_hWnd, from.x + 30, from.y + 30));
+    qvctl::MouseMoveTo(qvctl::ScreenPoint(s.list.m_hWnd, into.x, into.y));
+    CHECK(s.list.GetItemState(s.Row(L"inner"), LVIS_DROPHILITED) == LVIS_DROPHILITED);
+    qvctl::MouseUp();
+    REQUIRE(s.boxes.boxes.size() == 2);
+    CHECK(s.boxes.boxes[1].text == GetLangText(9948).GetString());
+    CHECK(s.list.GetItemState(s.Row(L"inner"), LVIS_DROPHILITED) == 0);
+    CHECK(qvctl::Exists(s.folder.File(L"a.txt")));
+}
+
+TEST_CASE("The information list keeps the last eleven rows and tells the view of a click and of the focus") {
+    qvctl::EnglishTexts texts;
+    qvctl::CStandIn view(qvctl::Role::ExplorerView, true);
+    CInfoList list;
+    REQUIRE(list.CreateList(&view, CRect(10, 10, 300, 300)));
+    wchar_t text[32] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = text;
+    column.cchTextMax = 32;
+    REQUIRE(list.GetColumn(0, &column));
+    CHECK(std::wstring(text) == GetLangText(9808).GetString());
+    CHECK(column.cx == 90);
+    REQUIRE(list.GetColumn(1, &column));
+    CHECK(std::wstring(text) == GetLangText(9809).GetString());
+    CHECK(column.cx == 170);
+    for (int i = 1; i <= 12; ++i) {
+        CString first, second;
+        first.Format(L"%d", i);
+        second.Format(L"row %d", i);
+        CHECK(list.AddRow(first, second) == std::min(i - 1, 10));
+    }
+    CHECK(list.GetItemCount() == 11);
+    CHECK(list.GetItemText(0, 0) == L"2");
+    CHECK(list.GetItemText(10, 1) == L"row 12");
+    list.SetFocus();
+    CHECK(view.Count(MM_FOCUS) == 1);
+    NMHDR click{list.m_hWnd, IDC_INFO_LIST, static_cast<UINT>(NM_CLICK)};
+    view.SendMessage(WM_NOTIFY, IDC_INFO_LIST, reinterpret_cast<LPARAM>(&click));
+    CHECK(view.Count(MM_FOCUS) == 2);
+    CHECK(view.Last(MM_FOCUS)->argument == IDC_INFO_LIST);
+}
+
+TEST_CASE("A row for a server record shows its name's last part and touches no file of that name") {
+    ListStand s;
+    wchar_t working[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, working);
+    CQuarvParse record;
+    record.SetCommand("file");
+    record.SetString("name", L"../../evil.ico");
+    record.SetInt64("size", 4096);
+    record.SetString("date", L"2024-01-02 03:04:05");
+    CHECK(s.list.AddServerRow(&record) == 0);
+    CHECK(s.list.GetItemText(0, 0) == L"evil.ico");
+    CHECK(s.list.GetItemText(0, 1) == GetSizeText(4096, SIZE_AUTO));
+    CHECK(s.list.GetItemText(0, 3) == L"2024-01-02 03:04:05");
+    CHECK(RowImage(s.list, 0) == AttributeIcon(L"*.ico", FILE_ATTRIBUTE_NORMAL));
+    CHECK(s.list.GetRowItem(0) == nullptr);
+    CHECK(s.list.SendMessage(WM_QUARV_COMMAND, MM_HITTEST, HITTEST_ITEM) == -1);
+    const std::wstring up = std::wstring(working) + L"\\..\\..\\evil.ico";
+    CHECK_FALSE(qvctl::Exists(up));
+    CHECK_FALSE(s.list.HasPropertySheet(0));
+}
+
+
+TEST_CASE("[pipes] embedded the upload goes to the small transfer program's pipe and a refused one opens nothing") {
+    qvpipe::Stand stand;
+    qvctl::ComScope com;
+    qvctl::EnglishTexts texts;
+    qvtest::MessageBoxRecorder boxes;
+    qvpipe::CPipeOwner owner;
+    CQuarvBase server;
+    REQUIRE(server.Start(&owner, CLASS_LUMBREL_CONTROLX, PEER_CONTROLX, 4) == 1);
+    qvpipe::Peer small(stand, L"/m=rawserve /c=ClassNameLumbrelSmall /t=3 /r=3");
+    REQUIRE(small.WaitFor("listening"));
+    const wchar_t* pipe = L"\\\\.\\PIPE\\ClassNameLumbrelSmall";
+
+    qvctl::CStandIn view(qvctl::Role::ExplorerView, true, 400, 300);
+    qvctl::CStandIn main(qvctl::Role::MainControl);
+    CLocalFile list;
+    REQUIRE(list.CreateList(&view, CRect(0, 0, 400, 300)));
+    list.InitColumns();
+    REQUIRE(qvctl::MakeFile(stand.folder.File(L"a.txt"), 3));
+    std::unique_ptr<LOCALITEMDATA> item = qvctl::LocalItem(stand.folder.Path());
+    REQUIRE(list.FillFolder(item.get()) >= 1);
+    LVFINDINFOW find{};
+    find.flags = LVFI_STRING;
+    find.psz = L"a.txt";
+    const int row = list.FindItem(&find);
+    REQUIRE(row >= 0);
+    list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    FILEITEMDATA target = qvctl::Record(FIF_AREA_PERSONAL | FIF_SERVER_FOLDER, 255, L"/", L"in");
+    SetAppType(APP_TYPE_WEB);
+
+    // A full quota is told before the pipe is opened: the small program's pipe stays free.
+    g_LoginInfo.SetInt("quota", 1);
+    g_LoginInfo.SetInt64("size", 1048577);
+    CHECK(list.SetTransferData(&target, MM_UPLOAD) == -2);
+    g_LoginInfo.Reset();
+    CHECK(boxes.boxes.size() == 1);
+    CHECK(::WaitNamedPipeW(pipe, NMPWAIT_NOWAIT));
+    qvtest::Pump(200);
+    CHECK(small.Count("client ") == 0);
+
+    // An upload writes the row and the closing record, then closes the pipe.
+    CHECK(list.SetTransferData(&target, MM_UPLOAD) == 0);
+    REQUIRE(small.WaitFor("client "));
+    const std::string client = small.Value("client ");
+    CHECK(client.find(" bytes 0") == std::string::npos);
+    CHECK(qvtest::PumpUntil([&] { return ::WaitNamedPipeW(pipe, NMPWAIT_NOWAIT) != FALSE; }, 3000));
+    CHECK(main.Count(MM_BACKUP) == 0);
+    SetAppType(0);
+}
