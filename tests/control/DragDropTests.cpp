@@ -133,9 +133,8 @@ struct DropView {
           localList(&view, IDC_LOCAL_FILE, CRect(180, 210, 530, 400)),
           other(&view, 300, CRect(540, 10, 710, 400)) {
         view.SetWindowPos(nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        qvctl::KeepInFront(view.m_hWnd);
         view.UpdateWindow();
-        // The keys a person presses go to the window in front.
-        ::SetForegroundWindow(view.m_hWnd);
         qvtest::Pump(50);
         CDragDropManager::Global.Reset();
     }
@@ -150,8 +149,8 @@ struct DropView {
     void DragOver(CWnd& source, CWnd& target) {
         qvctl::MouseMoveTo(Middle(source));
         qvctl::MouseDown();
-        REQUIRE(CDragDropManager::Global.IsDragging());
         qvctl::MouseMoveTo(Middle(target));
+        REQUIRE(CDragDropManager::Global.IsDragging());
     }
 
     qvtest::MessageBoxRecorder boxes;
@@ -274,7 +273,7 @@ TEST_CASE("Esc or a lost capture ends a drag without a drop") {
     SUBCASE("Esc") {
         v.DragOver(v.remoteList, v.localList);
         CHECK(v.localList.highlighted);
-        qvctl::PressKey(VK_ESCAPE);
+        qvctl::PressKeyOn(v.remoteList.m_hWnd, VK_ESCAPE);
     }
     SUBCASE("another window takes the mouse") {
         v.DragOver(v.remoteList, v.localList);

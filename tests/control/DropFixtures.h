@@ -1,7 +1,7 @@
 #pragma once
 // Fixtures of the drag-and-drop tests: windows in the place of the item controls, file item
-// records made in one line, and a person's mouse (real input through SendInput) held by one test
-// at a time, since every test program of the run shares the pointer.
+// records made in one line, and a person's mouse held by one test at a time, since every test
+// program of the run shares the pointer.
 #include "tests/control/ControlFixtures.h"
 #include "control/explorer/FileItemData.h"
 #include "control/explorer/ExplorerIds.h"
@@ -65,11 +65,17 @@ private:
 
 // The screen point of a window's client point.
 POINT ScreenPoint(HWND window, int x, int y);
-// Real input: the pointer to a screen point (in steps from where it is), the left button.
+// A person's mouse: the pointer to a screen point (in steps from where it was), the left button.
+// Posted to the window the system would give each step to, or real input (SendInput) when the
+// run sets QV_REAL_INPUT=1: other test programs of a parallel run take the mouse for their menus.
 void MouseMoveTo(POINT screen, int steps = 4);
 void MouseDown();
 void MouseUp();
-// A key pressed and released through the input queue.
+// A key pressed and released through the input queue, to the focus window of the window in
+// front: the window is brought to the front and the control given the focus first.
 void PressKey(WORD key);
+void PressKeyOn(HWND control, WORD key);
+// Keeps a top-level window above the windows of the other test programs on the screen.
+void KeepInFront(HWND window);
 
 }
