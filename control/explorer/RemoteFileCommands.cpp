@@ -37,9 +37,11 @@ BEGIN_MESSAGE_MAP(CRemoteFile, CListCtrl)
     ON_NOTIFY_REFLECT(LVN_ENDLABELEDITW, OnEndLabelEdit)
     ON_NOTIFY_REFLECT(LVN_BEGINDRAG, OnBeginDrag)
     ON_NOTIFY_REFLECT(LVN_DELETEITEM, OnDeleteItem)
+    ON_NOTIFY_REFLECT(LVN_DELETEALLITEMS, OnDeleteAllItems)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_WM_KEYDOWN()
+    ON_WM_TIMER()
     ON_MESSAGE(WM_SYSKEYDOWN, OnSysKey)
     ON_WM_CAPTURECHANGED()
     ON_COMMAND(ID_CONTROLMENU_PROPERTY, OnProperty)
@@ -254,7 +256,9 @@ void CRemoteFile::OnEndLabelEdit(NMHDR* nmhdr, LRESULT* result) {
     request->SetString("spath", item->SP);
     request->Build();
     if (GetParent()) GetParent()->SendMessage(WM_QUARV_COMMAND, MM_RENAME, reinterpret_cast<LPARAM>(request));
+    UnindexName(item);
     FILEITEMDATA::SetText(item->Name, name);
+    IndexName(item);
     SetItemText(info->item.iItem, 0, name);
     // A rename that the server refuses comes back with the folder's listing.
     OnReload();

@@ -6,6 +6,8 @@
 #include "ui/Skin.h"
 #include "ui/SystemImageList.h"
 #include <shellapi.h>
+#include <map>
+#include <string>
 
 DWORD GetRemoteKindBits(const CQuarvParse& record) {
     CString address = record.GetString("address");
@@ -53,19 +55,42 @@ bool ShellInfoByName(LPCWSTR name, BOOL folder, UINT flags, SHFILEINFOW* info) {
     return ::SHGetFileInfoW(asked, folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL, info, sizeof(*info),
                             flags | SHGFI_USEFILEATTRIBUTES) != 0;
 }
+
+// What the shell says of a name by attributes depends on its extension and kind alone: asked
+// once per extension (a listing of thousands of files would otherwise ask thousands of times).
+struct ShellAnswer {
+    int icon;
+    CString type;
+};
+const ShellAnswer& AnswerFor(LPCWSTR name, BOOL folder) {
+    static std::map<std::wstring, ShellAnswer> answers;
+    std::wstring key = folder ? L"/" : L".";
+    if (!folder && name) {
+        const wchar_t* dot = wcsrchr(name, L'.');
+        const wchar_t* separator = wcspbrk(dot ? dot : L"", L"\\/");
+        if (dot && !separator) {
+            std::wstring extension = dot;
+            ::CharLowerBuffW(&extension[0], static_cast<DWORD>(extension.size()));
+            key += extension;
+        }
+    }
+    auto found = answers.find(key);
+    if (found != answers.end()) return found->second;
+    ShellAnswer answer{0, CString()};
+    // A stand-in name with the extension: the name itself never reaches the shell.
+    CString asked = folder ? CString(L"folder") : CString(L"file") + CString(key.c_str() + 1);
+    SHFILEINFOW info{};
+    if (ShellInfoByName(asked, folder, SHGFI_SYSICONINDEX | SHGFI_SMALLICON, &info)) answer.icon = info.iIcon;
+    SHFILEINFOW type{};
+    if (ShellInfoByName(asked, folder, SHGFI_TYPENAME, &type)) answer.type = type.szTypeName;
+    return answers.emplace(key, answer).first->second;
 }
 
-int GetServerItemIcon(LPCWSTR name, BOOL folder) {
-    SHFILEINFOW info{};
-    if (!ShellInfoByName(name, folder, SHGFI_SYSICONINDEX | SHGFI_SMALLICON, &info)) return 0;
-    return info.iIcon;
 }
 
-CString GetServerItemType(LPCWSTR name, BOOL folder) {
-    SHFILEINFOW info{};
-    if (!ShellInfoByName(name, folder, SHGFI_TYPENAME, &info)) return CString();
-    return CString(info.szTypeName);
-}
+int GetServerItemIcon(LPCWSTR name, BOOL folder) { return AnswerFor(name, folder).icon; }
+
+CString GetServerItemType(LPCWSTR name, BOOL folder) { return AnswerFor(name, folder).type; }
 
 int GetSkinIconIndex(int id) { return CSystemImageList::Global.GetIcon(g_skin.GetIconPath(id), FALSE, FALSE); }
 
