@@ -31,8 +31,8 @@ void UseProgramSkin() {
 ServerSession::ServerSession(const dstest::Stand& stand, const wchar_t* user, const wchar_t* pw)
     : dstest::Session(stand, user, pw), id(user) {}
 
-RemoteStage::RemoteStage(bool visible, int width, int height)
-    : main(Role::MainControl), view(Role::ExplorerView, visible, width, height) {
+RemoteStage::RemoteStage(bool visible, int width, int height, int below)
+    : main(Role::MainControl), view(Role::ExplorerView, visible, width, height + below) {
     UseProgramSkin();
     const int left = 300, gap = 4;
     REQUIRE(pane.Create(nullptr, L"REMOTE_FOLDER_TITLE", WS_CHILD | WS_VISIBLE, CRect(0, 0, left, 25), &view, 0));

@@ -45,7 +45,8 @@ public:
 class RemoteStage {
 public:
     // Hidden unless asked: real input of other test programs on the display must not land on it.
-    explicit RemoteStage(bool visible = false, int width = 900, int height = 560);
+    // below: room under the remote controls for a test's own windows.
+    explicit RemoteStage(bool visible = false, int width = 900, int height = 560, int below = 0);
     ~RemoteStage();
 
     // The explorer view's "file" reply handler.
