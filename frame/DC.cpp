@@ -18,7 +18,7 @@ HDC CDC::GetSafeHdc() const {
     return self ? self->m_hDC : nullptr;
 }
 
-CDC* CDC::FromHandle(HDC hDC) { return frame::FromHandleTemp<CDC>(frame::TempDC, hDC); }
+CDC* CDC::FromHandle(HDC hDC) { return frame::FromHandleTemp<CDC>(hDC); }
 
 void CDC::DeleteTempMap() { frame::DeleteTempObjects(); }
 

@@ -14,7 +14,7 @@ HIMAGELIST CImageList::GetSafeHandle() const {
 }
 
 CImageList* CImageList::FromHandle(HIMAGELIST h) {
-    return frame::FromHandleTemp<CImageList>(frame::TempImageList, h);
+    return frame::FromHandleTemp<CImageList>(h);
 }
 
 void CImageList::DeleteTempMap() { frame::DeleteTempObjects(); }

@@ -14,7 +14,7 @@ HMENU CMenu::GetSafeHmenu() const {
     return self ? self->m_hMenu : nullptr;
 }
 
-CMenu* CMenu::FromHandle(HMENU h) { return frame::FromHandleTemp<CMenu>(frame::TempMenu, h); }
+CMenu* CMenu::FromHandle(HMENU h) { return frame::FromHandleTemp<CMenu>(h); }
 
 void CMenu::DeleteTempMap() { frame::DeleteTempObjects(); }
 

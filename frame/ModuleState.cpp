@@ -3,13 +3,18 @@
 #include <algorithm>
 
 namespace {
+// Initialised where it lives (a critical section must never be copied), and never deleted: modules
+// that unload after the framework's statics are gone still take it.
+struct FrameLock {
+    CRITICAL_SECTION cs;
+    FrameLock() { InitializeCriticalSection(&cs); }
+    FrameLock(const FrameLock&) = delete;
+    FrameLock& operator=(const FrameLock&) = delete;
+};
+
 CRITICAL_SECTION& Lock() {
-    static CRITICAL_SECTION cs = [] {
-        CRITICAL_SECTION c;
-        InitializeCriticalSection(&c);
-        return c;
-    }();
-    return cs;
+    static FrameLock* lock = new FrameLock;
+    return lock->cs;
 }
 
 std::vector<HMODULE>& Modules() {

@@ -25,11 +25,10 @@ ThreadState* GetThreadState() {
 void DeleteTempObjects() {
     auto* ts = static_cast<ThreadState*>(TlsGetValue(Slot()));
     if (!ts) return;
-    for (auto& map : ts->temps) {
-        auto entries = std::move(map);
-        map.clear();
-        for (auto& e : entries) e.second.release(e.second.object);
-    }
+    auto maps = std::move(ts->temps);
+    ts->temps.clear();
+    for (auto& map : maps)
+        for (auto& e : map.second) e.second.release(e.second.object);
 }
 
 void FreeThreadState() {
