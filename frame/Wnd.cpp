@@ -157,6 +157,8 @@ void CWnd::FinishNcDestroy() {
     if (m_pfnSuper && reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hWnd, GWLP_WNDPROC)) == &FrameWndProc)
         ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
     m_pfnSuper = nullptr;
+    // A modal loop ends with its window, however the window went (a handler, its owner torn down).
+    m_nFlags &= ~WF_CONTINUEMODAL;
     Detach();
     PostNcDestroy();  // may delete this
 }

@@ -261,6 +261,64 @@ TEST_CASE("DoModal disables the top-level owner while it runs and restores it af
     }
 }
 
+namespace {
+
+// Ends its modal loop in a way other than EndDialog: by destroying itself or its owner.
+class CDestroyingDialog : public CDialog {
+public:
+    CDestroyingDialog(CWnd* parent, bool owner) : CDialog(IDD_TEST_EXCHANGE, parent), m_owner(owner) {}
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        PostMessage(WM_TEST_PROBE);
+        return TRUE;
+    }
+protected:
+    afx_msg LRESULT OnProbe(WPARAM, LPARAM) {
+        if (m_owner) ::DestroyWindow(::GetWindow(m_hWnd, GW_OWNER));
+        else DestroyWindow();
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+private:
+    bool m_owner;
+};
+
+BEGIN_MESSAGE_MAP(CDestroyingDialog, CDialog)
+    ON_MESSAGE(WM_TEST_PROBE, OnProbe)
+END_MESSAGE_MAP()
+
+// A loop that never ends would hang the test: the watchdog ends it with a code of its own.
+CDialog* g_watched = nullptr;
+void CALLBACK Watchdog(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_watched) g_watched->EndDialog(-2);
+}
+
+}
+
+TEST_CASE("A modal dialog destroyed by other means than EndDialog ends its loop and gives its owner back") {
+    for (bool destroyOwner : {false, true}) {
+        CAPTURE(destroyOwner);
+        CTestParent top;
+        CTestParent other;  // stays enabled: a modal loop disables its owner only
+        CDestroyingDialog dlg(&top, destroyOwner);
+        g_watched = &dlg;
+        UINT_PTR watchdog = ::SetTimer(nullptr, 0, 5000, &Watchdog);
+        INT_PTR result = dlg.DoModal();
+        ::KillTimer(nullptr, watchdog);
+        g_watched = nullptr;
+        CHECK(result == -1);
+        CHECK(dlg.m_hWnd == nullptr);
+        CHECK_FALSE(dlg.ContinueModal());
+        CHECK_FALSE(dlg.IsModal());
+        if (destroyOwner) {
+            CHECK(top.m_hWnd == nullptr);
+        } else {
+            CHECK(top.IsWindowEnabled());
+        }
+        CHECK(other.IsWindowEnabled());
+    }
+}
+
 TEST_CASE("A quit inside the modal loop ends the dialog and reaches the application's loop with its code") {
     CWinApp app(L"modal quit");
     CModalHost host;
