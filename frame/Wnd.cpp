@@ -194,8 +194,12 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
     FrameCreateHook::Hook(this);
     HWND hWnd = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
                                   cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    if (!FrameCreateHook::Unhook()) PostNcDestroy();  // never created: let self-deleting objects go
-    return hWnd != nullptr;
+    if (FrameCreateHook::Unhook()) return hWnd != nullptr && m_hWnd == hWnd;
+    // The window was never attached (not created, or a hook of the host kept the creation to itself):
+    // a window that exists without its object is not left behind, and a self-deleting object goes.
+    if (hWnd) ::DestroyWindow(hWnd);
+    PostNcDestroy();
+    return FALSE;
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,

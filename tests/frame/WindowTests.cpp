@@ -63,6 +63,43 @@ TEST_CASE("A window is attached before its first message and leaves the map when
     CHECK(CWnd::GetPermanentCount() == before);
 }
 
+namespace {
+
+// A hook installed after the framework's that keeps the creation hook chain to itself, as a
+// host program's own hook may.
+LRESULT CALLBACK SwallowingHook(int, WPARAM, LPARAM) { return 0; }
+
+class CCountingWnd : public CWnd {
+public:
+    int postNcDestroyCalls = 0;
+    void PostNcDestroy() override { ++postNcDestroyCalls; }
+};
+
+}
+
+TEST_CASE("CreateEx fails, and leaves no window behind, when the window could not be attached") {
+    CWnd first;  // puts the framework's creation hook in place on this thread
+    REQUIRE(first.CreateEx(0, nullptr, L"first", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, &SwallowingHook, nullptr, ::GetCurrentThreadId());
+    REQUIRE(hook);
+    int before = CWnd::GetPermanentCount();
+    CCountingWnd wnd;
+    BOOL created = wnd.CreateEx(0, nullptr, L"never attached", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+    ::UnhookWindowsHookEx(hook);
+    CHECK_FALSE(created);
+    CHECK(wnd.m_hWnd == nullptr);
+    CHECK(wnd.postNcDestroyCalls == 1);  // a self-deleting object is let go
+    CHECK(CWnd::GetPermanentCount() == before);
+    CHECK(::FindWindowW(nullptr, L"never attached") == nullptr);
+
+    // With the chain whole again the next creation attaches as usual.
+    CCountingWnd again;
+    CHECK(again.CreateEx(0, nullptr, L"attached", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    CHECK(CWnd::FromHandlePermanent(again.m_hWnd) == &again);
+    again.DestroyWindow();
+    first.DestroyWindow();
+}
+
 TEST_CASE("FromHandle of a foreign window gives one temporary wrapper until the temporary map is freed") {
     RegisterPlainClass();
     HWND h = CreateWindowExW(0, kPlainClass, L"foreign", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
