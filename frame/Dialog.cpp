@@ -64,11 +64,9 @@ LPCDLGTEMPLATEW CDialog::LoadTemplate(HINSTANCE* instance) const {
 }
 
 BOOL CDialog::CreateFromTemplate(LPCDLGTEMPLATEW dialogTemplate, HWND parent, HINSTANCE instance) {
-    // A template of a library may name a class that the program registered.
-    WNDCLASSW wc;
+    // A template of a library may name a class that the program (or another library) registered.
     LPCWSTR cls = TemplateClass(dialogTemplate);
-    if (cls && !::GetClassInfoW(instance, cls, &wc) && ::GetClassInfoW(AfxGetInstanceHandle(), cls, &wc))
-        instance = AfxGetInstanceHandle();
+    if (cls) instance = frame::FindClassInstance(cls, instance);
     FrameCreateHook::Hook(this);
     HWND hWnd = ::CreateDialogIndirectParamW(instance, dialogTemplate, parent, &FrameDlgProc, 0);
     FrameCreateHook::Unhook();
@@ -89,7 +87,7 @@ BOOL CDialog::Create(LPCTSTR templateName, CWnd* parent) {
 
 BOOL CDialog::CreateIndirect(LPCDLGTEMPLATEW dialogTemplate, CWnd* parent) {
     if (parent) m_pParentWnd = parent;
-    return CreateFromTemplate(dialogTemplate, m_pParentWnd->GetSafeHwnd(), AfxGetInstanceHandle());
+    return CreateFromTemplate(dialogTemplate, m_pParentWnd->GetSafeHwnd(), frame::GetProgramInstance());
 }
 
 HWND CDialog::GetModalOwner() const {

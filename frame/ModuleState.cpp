@@ -62,7 +62,21 @@ int GetModules(HMODULE* out, int max) {
 
 }
 
-HINSTANCE AfxGetInstanceHandle() { return GetModuleHandleW(nullptr); }
+namespace frame {
+
+HINSTANCE GetProgramInstance() { return GetModuleHandleW(nullptr); }
+
+HINSTANCE FindClassInstance(LPCWSTR className, HINSTANCE first) {
+    WNDCLASSW wc;
+    if (!className || ::GetClassInfoW(first, className, &wc)) return first;
+    HMODULE modules[64];
+    int n = GetModules(modules, 64);
+    for (int i = 0; i < n && i < 64; ++i)
+        if (modules[i] != first && ::GetClassInfoW(modules[i], className, &wc)) return modules[i];
+    return first;
+}
+
+}
 
 HINSTANCE AfxGetResourceHandle() {
     frame::GlobalLock lock;

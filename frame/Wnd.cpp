@@ -185,12 +185,14 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
     cs.cy = height;
     cs.hwndParent = parent;
     cs.hMenu = idOrMenu;
-    cs.hInstance = AfxGetInstanceHandle();
+    cs.hInstance = frame::GetProgramInstance();
     cs.lpCreateParams = param;
     if (!PreCreateWindow(cs)) {
         PostNcDestroy();
         return FALSE;
     }
+    // A class of a library is found under the library's instance only.
+    cs.hInstance = frame::FindClassInstance(cs.lpszClass, cs.hInstance);
     FrameCreateHook::Hook(this);
     HWND hWnd = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
                                   cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
@@ -644,10 +646,10 @@ BOOL AfxRegisterClass(WNDCLASSW* wc) {
     return ::RegisterClassW(wc) != 0;
 }
 
-LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {
+LPCTSTR frame::RegisterWndClass(HINSTANCE module, UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {
     static std::vector<std::wstring*> names;  // the returned names live for the process
     wchar_t name[128];
-    wsprintfW(name, L"FrameWnd:%p:%x:%p:%p:%p", static_cast<void*>(AfxGetInstanceHandle()), classStyle,
+    wsprintfW(name, L"FrameWnd:%p:%x:%p:%p:%p", static_cast<void*>(module), classStyle,
               static_cast<void*>(cursor), static_cast<void*>(background), static_cast<void*>(icon));
     frame::GlobalLock lock;
     for (auto* n : names)
@@ -655,7 +657,7 @@ LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, 
     WNDCLASSW wc{};
     wc.style = classStyle;
     wc.lpfnWndProc = ::DefWindowProcW;
-    wc.hInstance = AfxGetInstanceHandle();
+    wc.hInstance = module;
     wc.hCursor = cursor;
     wc.hbrBackground = background;
     wc.hIcon = icon;

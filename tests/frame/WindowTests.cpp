@@ -159,6 +159,26 @@ TEST_CASE("Dynamic creation by class name makes the library's own class across t
     CHECK(CRuntimeClass::FromName(L"CDllView") == cls);
 }
 
+TEST_CASE("A library's code gets its own instance, and a window of its class is made under it") {
+    TestLibrary lib;
+    REQUIRE(lib.module);
+    auto instance = reinterpret_cast<HINSTANCE (*)()>(reinterpret_cast<void*>(GetProcAddress(lib.module, "TestDllInstance")));
+    auto windowClass = reinterpret_cast<LPCWSTR (*)()>(reinterpret_cast<void*>(GetProcAddress(lib.module, "TestDllWindowClass")));
+    REQUIRE((instance && windowClass));
+    CHECK(AfxGetInstanceHandle() == GetModuleHandleW(nullptr));
+    CHECK(instance() == lib.module);
+
+    LPCWSTR cls = windowClass();
+    REQUIRE(cls);
+    WNDCLASSW wc;
+    CHECK(GetClassInfoW(lib.module, cls, &wc));
+    CHECK_FALSE(GetClassInfoW(GetModuleHandleW(nullptr), cls, &wc));
+    CWnd wnd;
+    REQUIRE(wnd.CreateEx(0, cls, L"library class", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    CHECK(reinterpret_cast<HMODULE>(GetWindowLongPtrW(wnd.m_hWnd, GWLP_HINSTANCE)) == lib.module);
+    wnd.DestroyWindow();
+}
+
 TEST_CASE("A library's classes leave the class list when it unloads") {
     {
         TestLibrary lib;
