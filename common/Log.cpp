@@ -75,6 +75,20 @@ void AppendLine(const CString& message) {
     }
 }
 
+// Exceptions that the framework's boundaries (window procedures, thread procedures) end are
+// written to the log, for every program that links the log. Put back on the way out, so that a
+// library unloaded from a host program leaves no reporter behind in its code.
+void LogException(LPCWSTR where, LPCWSTR what, void*) {
+    WriteLog(LOG_LEVEL, L"[E] %s ended on an exception: %s", where, what);
+}
+
+struct ExceptionLog {
+    frame::ExceptionReporter previous = nullptr;
+    void* previousContext = nullptr;
+    ExceptionLog() { frame::SetExceptionReporter(&LogException, nullptr, &previous, &previousContext); }
+    ~ExceptionLog() { frame::SetExceptionReporter(previous, previousContext); }
+} g_exceptionLog;
+
 }
 
 void MaskLogSecrets(CString& text) {

@@ -4,6 +4,9 @@
 #include "frame/Frame.h"
 #include <cstdarg>
 
+// The level every line of the client is written at.
+constexpr UINT LOG_LEVEL = 0x4200;
+
 // Formats the message (Windows printf rules) and appends it as one line
 // "[hh:mm:ss] message\r\n" in the system's ANSI code page. The level does not change what is
 // written. A message that is empty or has 1024 characters or more is dropped, as is a line whose

@@ -136,7 +136,7 @@ int IsExist(LPCWSTR path) {
             else DeleteFileW(path);
         }
     }
-    WriteLog(0x4200, L"CQuarvFile::IsExist %s %d %d==%d\n", path ? path : L"", result,
+    WriteLog(LOG_LEVEL, L"CQuarvFile::IsExist %s %d %d==%d\n", path ? path : L"", result,
              static_cast<int>(error), ERROR_ALREADY_EXISTS);
     return result;
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-const UINT kLogLevel = 0x4200;
-
 struct PeerSlot {
     int type;
     LPCWSTR name;
@@ -119,7 +117,7 @@ int CQuarvBase::Start(CWnd* owner, LPCWSTR name, int type, int range) {
 
     if (m_hThread) return 1;
     if (!CreateServerPipe()) {
-        WriteLog(kLogLevel, L"[E] Cannot create the pipe.");
+        WriteLog(LOG_LEVEL, L"[E] Cannot create the pipe.");
         return 1;
     }
     if (!m_hStop) m_hStop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -128,7 +126,7 @@ int CQuarvBase::Start(CWnd* owner, LPCWSTR name, int type, int range) {
     unsigned id = 0;
     uintptr_t thread = m_hStop ? _beginthreadex(nullptr, 0, &ReceiveThreadProc, this, 0, &id) : 0;
     if (!thread) {
-        WriteLog(kLogLevel, L"[E] Cannot start the thread for receiving the pipe data.");
+        WriteLog(LOG_LEVEL, L"[E] Cannot start the thread for receiving the pipe data.");
         m_pipe.Close();
         return 1;
     }
@@ -229,13 +227,13 @@ unsigned __stdcall CQuarvBase::ReceiveThreadProc(void* self) {
     try {
         static_cast<CQuarvBase*>(self)->PipeReceive();
     } catch (...) {
-        WriteLog(kLogLevel, L"[E] The pipe receive thread ended on an exception.");
+        frame::ReportCurrentException(L"The pipe receive thread");
     }
     return 0;
 }
 
 void CQuarvBase::PipeReceive() {
-    WriteLog(kLogLevel, L"[M] Start the thread for receiving the pipe data.");
+    WriteLog(LOG_LEVEL, L"[M] Start the thread for receiving the pipe data.");
     HANDLE event = IoEvent();
     if (!event) return;
     while (!m_nStopping) {
@@ -252,14 +250,14 @@ void CQuarvBase::PipeReceive() {
         }
         if (m_nStopping) break;
         if (error) {
-            WriteLog(kLogLevel, L"PipeReceive %d %s", static_cast<int>(error), ErrorText(error).GetString());
+            WriteLog(LOG_LEVEL, L"PipeReceive %d %s", static_cast<int>(error), ErrorText(error).GetString());
             break;
         }
         ULONG client = 0;
         CString why;
         if (!m_pipe.GetClientProcessId(&client)) why = L"its process is unknown: " + ErrorText(::GetLastError());
         if (!why.IsEmpty() || !IsInstallationProcess(client, &why)) {
-            WriteLog(kLogLevel, L"[E] CQuarvBase::PipeReceive %s refused a client, %s", m_szName, why.GetString());
+            WriteLog(LOG_LEVEL, L"[E] CQuarvBase::PipeReceive %s refused a client, %s", m_szName, why.GetString());
             m_pipe.DisconnectClient();
             continue;
         }
@@ -279,7 +277,7 @@ bool CQuarvBase::ServeClient() {
             continue;
         }
         if (m_nLineCount >= PIPE_LINE_SIZE) {
-            WriteLog(kLogLevel, L"[E] CQuarvBase::PipeReceive %s a line longer than %d bytes, client disconnected.",
+            WriteLog(LOG_LEVEL, L"[E] CQuarvBase::PipeReceive %s a line longer than %d bytes, client disconnected.",
                      m_szName, PIPE_LINE_SIZE);
             m_pipe.DisconnectClient();
             return true;
@@ -333,7 +331,7 @@ void CQuarvBase::TakeLine(int lineFeed) {
     m_receive.Reset();
     m_receive.Parse(m_szLine, lineFeed);
     // The record's own log text: values of secrets, nested copies of them included, are masked.
-    WriteLog(kLogLevel, L"Pipe[R] %s", m_receive.GetLogText().GetString());
+    WriteLog(LOG_LEVEL, L"Pipe[R] %s", m_receive.GetLogText().GetString());
     int rest = m_nLineCount - lineFeed - 1;
     if (rest > 0) memmove(m_szLine, m_szLine + lineFeed + 1, static_cast<size_t>(rest));
     m_nLineCount = rest > 0 ? rest : 0;
@@ -447,7 +445,7 @@ int CQuarvBase::PipeOpen(LPCWSTR name) {
         DWORD left = Remaining(start, PIPE_OPEN_TIMEOUT);
         if (!CNamedPipe::ServerAvailable(L".", peer, left ? left : 1)) {
             DWORD error = ::GetLastError();
-            WriteLog(kLogLevel, L"CQuarvBase::PipeOpen::ServerAvailable %s [%s] %s", own.GetString(), peer.GetString(),
+            WriteLog(LOG_LEVEL, L"CQuarvBase::PipeOpen::ServerAvailable %s [%s] %s", own.GetString(), peer.GetString(),
                      ErrorText(error).GetString());
             return 0;
         }
@@ -457,7 +455,7 @@ int CQuarvBase::PipeOpen(LPCWSTR name) {
             break;
         DWORD error = ::GetLastError();
         if (error != ERROR_PIPE_BUSY || Remaining(start, PIPE_OPEN_TIMEOUT) == 0) {
-            WriteLog(kLogLevel, L"CQuarvBase::PipeOpen::Open %s [%s] %s", own.GetString(), peer.GetString(),
+            WriteLog(LOG_LEVEL, L"CQuarvBase::PipeOpen::Open %s [%s] %s", own.GetString(), peer.GetString(),
                      ErrorText(error).GetString());
             return 0;
         }
@@ -466,7 +464,7 @@ int CQuarvBase::PipeOpen(LPCWSTR name) {
     CString why;
     if (!m_pipe.GetServerProcessId(&server)) why = L"its process is unknown: " + ErrorText(::GetLastError());
     if (!why.IsEmpty() || !IsInstallationProcess(server, &why)) {
-        WriteLog(kLogLevel, L"[E] CQuarvBase::PipeOpen %s refused the server of [%s], %s", own.GetString(),
+        WriteLog(LOG_LEVEL, L"[E] CQuarvBase::PipeOpen %s refused the server of [%s], %s", own.GetString(),
                  peer.GetString(), why.GetString());
         m_pipe.Close();
         return 0;
@@ -482,12 +480,12 @@ int CQuarvBase::PipeWrite(CQuarvParse* record) {
     if (length <= 0) return 0;
     DWORD error = WriteAll(record->GetText(), static_cast<DWORD>(length), nullptr, PIPE_IO_TIMEOUT);
     if (error) {
-        WriteLog(kLogLevel, L"[E] CQuarvBase::PipeWrite [%s] %d %s", m_szName, static_cast<int>(error),
+        WriteLog(LOG_LEVEL, L"[E] CQuarvBase::PipeWrite [%s] %d %s", m_szName, static_cast<int>(error),
                  ErrorText(error).GetString());
         PipeClose();
         return 0;
     }
-    WriteLog(kLogLevel, L"Pipe[W] %s", record->GetLogText().GetString());
+    WriteLog(LOG_LEVEL, L"Pipe[W] %s", record->GetLogText().GetString());
     return 1;
 }
 
@@ -544,7 +542,7 @@ BOOL CQuarvBase::PostPeer(UINT message, WPARAM wParam, LPARAM lParam) {
 CQuarvBase* CQuarvBase::ActivateOuter() {
     if (m_nMode != PIPE_MODE_CLIENT) return nullptr;
     if (IsRunning()) {
-        WriteLog(kLogLevel, L"%s starts [%d] %s", m_pGlobal ? m_pGlobal->m_szName : L"", m_nType, m_szName);
+        WriteLog(LOG_LEVEL, L"%s starts [%d] %s", m_pGlobal ? m_pGlobal->m_szName : L"", m_nType, m_szName);
         SendPeer(WM_QUARV_COMMAND, MM_SHOW, 0);
         return this;
     }
@@ -561,7 +559,7 @@ int CQuarvBase::SendSocketData(CQuarvSocket* socket, CQuarvParse* login) {
     if (socket && socket->IsLogin() && login) {
         login->Build();
         // Who is handed over, not the login record itself.
-        WriteLog(kLogLevel, L"CQuarvBase::SendSocketData.IsLogin 02 %s@%s", login->GetString("id").GetString(),
+        WriteLog(LOG_LEVEL, L"CQuarvBase::SendSocketData.IsLogin 02 %s@%s", login->GetString("id").GetString(),
                  login->GetString("domain").GetString());
         m_send.SetCommand("pipe");
         m_send.SetSubCommand("make");

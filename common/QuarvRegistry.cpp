@@ -148,7 +148,7 @@ int CQuarvRegistry::GetRegistry(LPCWSTR subKey, LPCWSTR name, void* buffer, DWOR
 
 int CQuarvRegistry::DelRegistry(LPCWSTR path, LPCWSTR subKey, LPCWSTR name) {
     CString full = KeyPath(path, subKey);
-    WriteLog(0x4200, L"[DeleteReg] path=%s, name=%s", full.GetString(), name ? name : L"");
+    WriteLog(LOG_LEVEL, L"[DeleteReg] path=%s, name=%s", full.GetString(), name ? name : L"");
     KeyHandle key;
     if (!OpenKey(m_hRoot, path, subKey, KEY_ALL_ACCESS, key)) return 0;
     return RegDeleteValueW(key.Get(), name) == ERROR_SUCCESS ? 1 : 0;

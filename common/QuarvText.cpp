@@ -139,10 +139,10 @@ int LoadUnicodeForm(LPCWSTR path) {
     DWORD error = 0;
     switch (ReadWholeFile(path, bytes, error)) {
     case ReadResult::OpenFailed:
-        WriteLog(0x4200, L"CQuarvText::Load [%d] %s.", static_cast<int>(error), GetErrorText(error).GetString());
+        WriteLog(LOG_LEVEL, L"CQuarvText::Load [%d] %s.", static_cast<int>(error), GetErrorText(error).GetString());
         return 0;
     case ReadResult::ReadFailed:
-        WriteLog(0x4200, L"CQuarvText::Load %s %s", path, GetErrorText(error).GetString());
+        WriteLog(LOG_LEVEL, L"CQuarvText::Load %s %s", path, GetErrorText(error).GetString());
         return 0;
     case ReadResult::Done:
         break;
@@ -171,7 +171,7 @@ int LoadAnsiForm(LPCWSTR path) {
     std::vector<char> bytes;
     DWORD error = 0;
     if (ReadWholeFile(path, bytes, error) != ReadResult::Done) {
-        WriteLog(0x4200, L"CQuarvText::Load %s %s.", path, GetErrorText(error).GetString());
+        WriteLog(LOG_LEVEL, L"CQuarvText::Load %s %s.", path, GetErrorText(error).GetString());
         return 0;
     }
     // Read as a text file: CR LF counts as LF.
@@ -212,14 +212,14 @@ int CQuarvText::IsUnicode(LPCWSTR path) {
     file.h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file.h == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        WriteLog(0x4200, L"CQuarvText::IsUnicode 1 [%d] %s.", static_cast<int>(error), GetErrorText(error).GetString());
+        WriteLog(LOG_LEVEL, L"CQuarvText::IsUnicode 1 [%d] %s.", static_cast<int>(error), GetErrorText(error).GetString());
         return 0;
     }
     unsigned char mark[2] = {0, 0};
     DWORD got = 0;
     if (!ReadFile(file.h, mark, 2, &got, nullptr)) {
         DWORD error = GetLastError();
-        WriteLog(0x4200, L"CQuarvText::IsUnicode 2 %d %s", static_cast<int>(error), GetErrorText(error).GetString());
+        WriteLog(LOG_LEVEL, L"CQuarvText::IsUnicode 2 %d %s", static_cast<int>(error), GetErrorText(error).GetString());
         return 0;
     }
     if (got < 2) return 0;

@@ -1,4 +1,5 @@
 #include "common/QuarvThread.h"
+#include "frame/Exception.h"
 #include <process.h>
 #include <cwchar>
 
@@ -51,10 +52,12 @@ unsigned __stdcall CQuarvThread::ThreadFunc(void* object) {
         self->Init();
         self->Run();
     } catch (...) {
+        frame::ReportCurrentException(L"The thread procedure");
     }
     try {
         self->Exit();
     } catch (...) {
+        frame::ReportCurrentException(L"The thread's Exit");
     }
     return 0;
 }

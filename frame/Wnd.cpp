@@ -258,11 +258,12 @@ LRESULT CALLBACK FrameWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPa
     LRESULT result = 0;
     try {
         result = wnd->WindowProc(message, wParam, lParam);
-    } catch (CException* e) {
-        e->Delete();
-        result = 0;
     } catch (...) {
-        result = 0;  // nothing unwinds through the system
+        // Nothing unwinds through the system.
+        wchar_t where[64];
+        wsprintfW(where, L"The window procedure (message 0x%04x)", message);
+        frame::ReportCurrentException(where);
+        result = 0;
     }
     if (message == WM_NCDESTROY) wnd->FinishNcDestroy();
     ts->lastSent = saved;

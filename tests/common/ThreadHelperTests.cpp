@@ -172,6 +172,7 @@ private:
 } // namespace
 
 TEST_CASE("CQuarvThread runs Init Run and Exit on its own thread") {
+    qvtest::ExceptionRecorder reported;
     CRecordingThread thread(false, true);
     CHECK(qvtest::Narrow(thread.GetName()).empty());
     CHECK_FALSE(thread.IsActive());
@@ -180,6 +181,7 @@ TEST_CASE("CQuarvThread runs Init Run and Exit on its own thread") {
     // An exception from a hook ends at the thread's boundary; Exit still runs.
     CHECK(thread.Wait());
     CHECK(thread.Hooks() == "Init,Run,Exit");
+    CHECK(reported.Count("The thread procedure") == 1);  // reported, not swallowed
     CHECK(thread.m_threadId == thread.GetThreadID());
     CHECK(thread.m_threadId != GetCurrentThreadId());
     CHECK(qvtest::Narrow(thread.GetName()) == "Thread " + std::to_string(thread.GetThreadID()));

@@ -386,17 +386,31 @@ END_MESSAGE_MAP()
 }
 
 TEST_CASE("An exception thrown in a message handler ends in the window procedure and the window goes on working") {
+    qvtest::ExceptionRecorder reported;
     CThrowingWnd wnd;
     REQUIRE(wnd.CreateEx(0, nullptr, L"thrower", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
-    const int kinds[] = {CThrowingWnd::kFrame, CThrowingWnd::kUser, CThrowingWnd::kStandard, CThrowingWnd::kOther};
-    for (int kind : kinds) {
+    const struct { int kind; const char* what; } rows[] = {
+        {CThrowingWnd::kFrame, "CException"},
+        {CThrowingWnd::kUser, "CUserException"},
+        {CThrowingWnd::kStandard, "handler failed"},
+        {CThrowingWnd::kOther, "unknown type"},
+    };
+    for (const auto& row : rows) {
+        int kind = row.kind;
         CAPTURE(kind);
+        size_t before = reported.Reports().size();
         CHECK(wnd.SendMessage(WM_TEST_THROW, kind) == 0);
+        // Reported, not swallowed: where it ended (the message) and what it was.
+        auto reports = reported.Reports();
+        REQUIRE(reports.size() == before + 1);
+        CHECK(reports.back().where.find("window procedure (message 0x8014)") != std::string::npos);
+        CHECK(reports.back().what.find(row.what) != std::string::npos);
         // Posted, it unwinds to the same place under the loop's DispatchMessage.
         REQUIRE(wnd.PostMessage(WM_TEST_THROW, kind));
         MSG msg;
         CHECK(qvtest::PumpUntil([&] { return !::PeekMessageW(&msg, wnd.m_hWnd, WM_TEST_THROW, WM_TEST_THROW, PM_NOREMOVE); }, 2000));
         CHECK(g_liveExceptions == 0);  // the framework's exception objects are deleted
+        CHECK(reported.Reports().size() == before + 2);
         CHECK(wnd.SendMessage(WM_TEST_ANSWER) == 42);
     }
     wnd.SetWindowText(L"still here");

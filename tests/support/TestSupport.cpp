@@ -108,6 +108,37 @@ int MessageBoxRecorder::Hook(HWND, LPCWSTR text, LPCWSTR caption, UINT type, voi
     return answer;
 }
 
+ExceptionRecorder::ExceptionRecorder() {
+    InitializeCriticalSection(&m_lock);
+    frame::SetExceptionReporter(&Reporter, this, &m_previous, &m_previousContext);
+}
+
+ExceptionRecorder::~ExceptionRecorder() {
+    frame::SetExceptionReporter(m_previous, m_previousContext);
+    DeleteCriticalSection(&m_lock);
+}
+
+void ExceptionRecorder::Reporter(LPCWSTR where, LPCWSTR what, void* context) {
+    auto* self = static_cast<ExceptionRecorder*>(context);
+    EnterCriticalSection(&self->m_lock);
+    self->m_reports.push_back(Report{Narrow(where), Narrow(what)});
+    LeaveCriticalSection(&self->m_lock);
+}
+
+std::vector<ExceptionRecorder::Report> ExceptionRecorder::Reports() const {
+    EnterCriticalSection(&m_lock);
+    std::vector<Report> copy = m_reports;
+    LeaveCriticalSection(&m_lock);
+    return copy;
+}
+
+int ExceptionRecorder::Count(const std::string& where) const {
+    int n = 0;
+    for (const Report& r : Reports())
+        if (r.where.find(where) != std::string::npos) ++n;
+    return n;
+}
+
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     DWORD start = GetTickCount();
     for (;;) {

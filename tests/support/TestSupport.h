@@ -74,6 +74,23 @@ private:
     void* m_previousContext = nullptr;
 };
 
+// Records what the framework's exception reporter is told, for the fixture's life (any thread).
+class ExceptionRecorder {
+public:
+    struct Report { std::string where, what; };
+    ExceptionRecorder();
+    ~ExceptionRecorder();
+    std::vector<Report> Reports() const;
+    // The reports whose "where" holds the text.
+    int Count(const std::string& where) const;
+private:
+    static void Reporter(LPCWSTR where, LPCWSTR what, void* context);
+    mutable CRITICAL_SECTION m_lock;
+    std::vector<Report> m_reports;
+    frame::ExceptionReporter m_previous = nullptr;
+    void* m_previousContext = nullptr;
+};
+
 // Handles this thread's messages for a time, or until the condition holds; returns the condition.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 void Pump(DWORD ms);
