@@ -14,8 +14,7 @@ CDC::~CDC() {
 }
 
 HDC CDC::GetSafeHdc() const {
-    const CDC* self = static_cast<const CDC*>(frame::Opaque(this));
-    return self ? self->m_hDC : nullptr;
+    return frame::IsNullThis(this) ? nullptr : m_hDC;
 }
 
 CDC* CDC::FromHandle(HDC hDC) { return frame::FromHandleTemp<CDC>(hDC); }

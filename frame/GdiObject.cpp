@@ -18,8 +18,7 @@ CGdiObject::CGdiObject() : m_hObject(nullptr) {}
 CGdiObject::~CGdiObject() { DeleteObject(); }
 
 HGDIOBJ CGdiObject::GetSafeHandle() const {
-    const CGdiObject* self = static_cast<const CGdiObject*>(frame::Opaque(this));
-    return self ? self->m_hObject : nullptr;
+    return frame::IsNullThis(this) ? nullptr : m_hObject;
 }
 
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ h) { return frame::FromHandleTemp<CGdiObject>(h); }

@@ -9,8 +9,7 @@ CImageList::CImageList() : m_hImageList(nullptr) {}
 CImageList::~CImageList() { DeleteImageList(); }
 
 HIMAGELIST CImageList::GetSafeHandle() const {
-    const CImageList* self = static_cast<const CImageList*>(frame::Opaque(this));
-    return self ? self->m_hImageList : nullptr;
+    return frame::IsNullThis(this) ? nullptr : m_hImageList;
 }
 
 CImageList* CImageList::FromHandle(HIMAGELIST h) {

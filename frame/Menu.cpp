@@ -10,8 +10,7 @@ CMenu::CMenu() : m_hMenu(nullptr) {}
 CMenu::~CMenu() { DestroyMenu(); }
 
 HMENU CMenu::GetSafeHmenu() const {
-    const CMenu* self = static_cast<const CMenu*>(frame::Opaque(this));
-    return self ? self->m_hMenu : nullptr;
+    return frame::IsNullThis(this) ? nullptr : m_hMenu;
 }
 
 CMenu* CMenu::FromHandle(HMENU h) { return frame::FromHandleTemp<CMenu>(h); }

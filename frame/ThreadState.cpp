@@ -41,7 +41,7 @@ void FreeThreadState() {
     delete ts;
 }
 
-const void* Opaque(const void* p) { return p; }
+bool IsNullThis(const void* self) { return self == nullptr; }
 
 }
 

@@ -43,7 +43,4 @@ T* FromHandleTemp(H handle) {
     return wrapper;
 }
 
-// Opaque identity: hides a pointer's origin so a null test on it is kept.
-FRAME_API const void* Opaque(const void* p);
-
 }

@@ -77,8 +77,7 @@ CWnd::~CWnd() {
 }
 
 HWND CWnd::GetSafeHwnd() const {
-    const CWnd* self = static_cast<const CWnd*>(frame::Opaque(this));
-    return self ? self->m_hWnd : nullptr;
+    return frame::IsNullThis(this) ? nullptr : m_hWnd;
 }
 
 // ---- handle map ----

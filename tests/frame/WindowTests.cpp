@@ -419,3 +419,15 @@ TEST_CASE("An exception thrown in a message handler ends in the window procedure
     CHECK(qvtest::Narrow(text) == "still here");
     wnd.DestroyWindow();
 }
+
+TEST_CASE("The safe handle getters answer null through a null object, as callers rely on") {
+    // The callers write pParent->GetSafeHwnd() with a parent that may be none, as FromHandle gives it.
+    CWnd* wnd = CWnd::FromHandle(nullptr);
+    CHECK(frame::IsNullThis(wnd));
+    CHECK(wnd->GetSafeHwnd() == nullptr);
+    CHECK(static_cast<HWND>(*wnd) == nullptr);
+    CHECK(CDC::FromHandle(nullptr)->GetSafeHdc() == nullptr);
+    CHECK(CGdiObject::FromHandle(nullptr)->GetSafeHandle() == nullptr);
+    CHECK(CMenu::FromHandle(nullptr)->GetSafeHmenu() == nullptr);
+    CHECK(CImageList::FromHandle(nullptr)->GetSafeHandle() == nullptr);
+}
