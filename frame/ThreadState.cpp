@@ -41,24 +41,8 @@ void FreeThreadState() {
     delete ts;
 }
 
+void ReserveThreadSlot() { Slot(); }
+
 bool IsNullThis(const void* self) { return self == nullptr; }
 
-}
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-    switch (reason) {
-    case DLL_PROCESS_ATTACH:
-        Slot();
-        break;
-    case DLL_THREAD_DETACH:
-        frame::FreeThreadState();
-        break;
-    case DLL_PROCESS_DETACH:
-        // At process exit other threads are gone and their state with them; free only our own.
-        if (!reserved) frame::FreeThreadState();
-        break;
-    default:
-        break;
-    }
-    return TRUE;
 }

@@ -24,6 +24,8 @@ struct ThreadState {
 
 FRAME_API ThreadState* GetThreadState();
 FRAME_API void FreeThreadState();
+// Takes the thread-local slot of the state; called when the library attaches.
+void ReserveThreadSlot();
 FRAME_API void DeleteTempObjects();
 
 // The temporary wrapper of a handle without a permanent object on this thread.
