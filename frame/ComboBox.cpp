@@ -15,12 +15,7 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 }
 
 void CComboBox::GetLBText(int index, CString& text) const {
-    text.Empty();
-    int n = GetLBTextLen(index);
-    if (n <= 0) return;  // CB_ERR for a missing item
-    wchar_t* p = text.GetBufferSetLength(n + 1);
-    int copied = GetLBText(index, p);
-    text.ReleaseBuffer(copied > 0 ? copied : 0);
+    frame::ReadText(text, GetLBTextLen(index), [&](wchar_t* p, int) { return GetLBText(index, p); });
 }
 
 void* CComboBox::GetItemDataPtr(int index) const {

@@ -15,12 +15,7 @@ BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 }
 
 void CListBox::GetText(int index, CString& text) const {
-    text.Empty();
-    int n = GetTextLen(index);
-    if (n <= 0) return;  // LB_ERR for a missing item
-    wchar_t* p = text.GetBufferSetLength(n + 1);
-    int copied = GetText(index, p);
-    text.ReleaseBuffer(copied > 0 ? copied : 0);
+    frame::ReadText(text, GetTextLen(index), [&](wchar_t* p, int) { return GetText(index, p); });
 }
 
 void* CListBox::GetItemDataPtr(int index) const {

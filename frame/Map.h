@@ -133,17 +133,20 @@ private:
 
 }
 
-class FRAME_API CMapStringToString : public CObject {
-    DECLARE_DYNAMIC(CMapStringToString)
+namespace frame {
+
+// The members of the text-keyed maps; V is what an entry holds, Arg what SetAt takes.
+template <class V, class Arg>
+class StringMap : public CObject {
 public:
     // Entries are allocated one by one, so the block size is only accepted.
-    explicit CMapStringToString(INT_PTR blockSize = 10) { (void)blockSize; }
+    explicit StringMap(INT_PTR blockSize = 10) { (void)blockSize; }
 
     INT_PTR GetCount() const { return m_table.Count(); }
     INT_PTR GetSize() const { return m_table.Count(); }
     BOOL IsEmpty() const { return m_table.Count() == 0; }
 
-    BOOL Lookup(LPCTSTR key, CString& value) const {
+    BOOL Lookup(LPCTSTR key, V& value) const {
         auto* a = m_table.Find(key);
         if (!a) return FALSE;
         value = a->value;
@@ -155,13 +158,13 @@ public:
         storedKey = a->key.GetString();
         return TRUE;
     }
-    CString& operator[](LPCTSTR key) { return m_table.At(key); }
-    void SetAt(LPCTSTR key, LPCTSTR value) { m_table.At(key) = value; }
+    V& operator[](LPCTSTR key) { return m_table.At(key); }
+    void SetAt(LPCTSTR key, Arg value) { m_table.At(key) = value; }
     BOOL RemoveKey(LPCTSTR key) { return m_table.Remove(key); }
     void RemoveAll() { m_table.RemoveAll(); }
 
     POSITION GetStartPosition() const { return m_table.Start(); }
-    void GetNextAssoc(POSITION& pos, CString& key, CString& value) const {
+    void GetNextAssoc(POSITION& pos, CString& key, V& value) const {
         if (auto* a = m_table.Next(pos)) {
             key = a->key;
             value = a->value;
@@ -172,46 +175,19 @@ public:
     void InitHashTable(UINT size, BOOL allocNow = TRUE) { m_table.InitHashTable(size, allocNow != FALSE); }
 
 private:
-    frame::StringHashTable<CString> m_table;
+    StringHashTable<V> m_table;
 };
 
-class FRAME_API CMapStringToPtr : public CObject {
+}
+
+class FRAME_API CMapStringToString : public frame::StringMap<CString, LPCTSTR> {
+    DECLARE_DYNAMIC(CMapStringToString)
+public:
+    using StringMap::StringMap;
+};
+
+class FRAME_API CMapStringToPtr : public frame::StringMap<void*, void*> {
     DECLARE_DYNAMIC(CMapStringToPtr)
 public:
-    explicit CMapStringToPtr(INT_PTR blockSize = 10) { (void)blockSize; }
-
-    INT_PTR GetCount() const { return m_table.Count(); }
-    INT_PTR GetSize() const { return m_table.Count(); }
-    BOOL IsEmpty() const { return m_table.Count() == 0; }
-
-    BOOL Lookup(LPCTSTR key, void*& value) const {
-        auto* a = m_table.Find(key);
-        if (!a) return FALSE;
-        value = a->value;
-        return TRUE;
-    }
-    BOOL LookupKey(LPCTSTR key, LPCTSTR& storedKey) const {
-        auto* a = m_table.Find(key);
-        if (!a) return FALSE;
-        storedKey = a->key.GetString();
-        return TRUE;
-    }
-    void*& operator[](LPCTSTR key) { return m_table.At(key); }
-    void SetAt(LPCTSTR key, void* value) { m_table.At(key) = value; }
-    BOOL RemoveKey(LPCTSTR key) { return m_table.Remove(key); }
-    void RemoveAll() { m_table.RemoveAll(); }
-
-    POSITION GetStartPosition() const { return m_table.Start(); }
-    void GetNextAssoc(POSITION& pos, CString& key, void*& value) const {
-        if (auto* a = m_table.Next(pos)) {
-            key = a->key;
-            value = a->value;
-        }
-    }
-
-    UINT GetHashTableSize() const { return m_table.HashSize(); }
-    void InitHashTable(UINT size, BOOL allocNow = TRUE) { m_table.InitHashTable(size, allocNow != FALSE); }
-
-private:
-    frame::StringHashTable<void*> m_table;
+    using StringMap::StringMap;
 };

@@ -234,3 +234,16 @@ CStringT<T> operator+(I, const CStringT<T>&) = delete;
 typedef CStringT<wchar_t> CString;
 typedef CStringT<char> CStringA;
 typedef CStringT<wchar_t> CStringW;
+
+namespace frame {
+// Fills text through a call of the system that copies at most `capacity` characters, terminator
+// included, and answers how many it copied (GetWindowText, LB_GETTEXT, CB_GETLBTEXT, ...). Empty
+// for a length of 0 or less (an error such as LB_ERR among them).
+template <class Copy>
+void ReadText(CString& text, int length, Copy&& copy) {
+    text.Empty();
+    if (length <= 0) return;
+    int copied = copy(text.GetBufferSetLength(length + 1), length + 1);
+    text.ReleaseBuffer(copied > 0 ? copied : 0);
+}
+}

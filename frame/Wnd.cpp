@@ -64,33 +64,39 @@ CWnd* CWnd::SetActiveWindow() { return FromHandle(::SetActiveWindow(m_hWnd)); }
 
 // ---- style, text, geometry ----
 
-BOOL CWnd::ModifyStyle(HWND hWnd, DWORD remove, DWORD add, UINT flags) {
-    DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(hWnd, GWL_STYLE));
+namespace {
+// GWL_STYLE or GWL_EXSTYLE; FALSE when nothing changed. The flags, when given, go to SetWindowPos so
+// that the frame is drawn again (SWP_FRAMECHANGED).
+BOOL ModifyStyleWord(HWND hWnd, int index, DWORD remove, DWORD add, UINT flags) {
+    DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(hWnd, index));
     DWORD updated = (style & ~remove) | add;
     if (style == updated) return FALSE;
-    ::SetWindowLongPtrW(hWnd, GWL_STYLE, static_cast<LONG_PTR>(updated));
+    ::SetWindowLongPtrW(hWnd, index, static_cast<LONG_PTR>(updated));
     if (flags) ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
     return TRUE;
 }
+}
+
+BOOL CWnd::ModifyStyle(HWND hWnd, DWORD remove, DWORD add, UINT flags) {
+    return ModifyStyleWord(hWnd, GWL_STYLE, remove, add, flags);
+}
 
 BOOL CWnd::ModifyStyleEx(HWND hWnd, DWORD remove, DWORD add, UINT flags) {
-    DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(hWnd, GWL_EXSTYLE));
-    DWORD updated = (style & ~remove) | add;
-    if (style == updated) return FALSE;
-    ::SetWindowLongPtrW(hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(updated));
-    if (flags) ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
-    return TRUE;
+    return ModifyStyleWord(hWnd, GWL_EXSTYLE, remove, add, flags);
 }
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) { return ModifyStyle(m_hWnd, remove, add, flags); }
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) { return ModifyStyleEx(m_hWnd, remove, add, flags); }
 
-void CWnd::GetWindowText(CString& text) const {
-    int n = ::GetWindowTextLengthW(m_hWnd);
-    wchar_t* p = text.GetBufferSetLength(n + 1);
-    ::GetWindowTextW(m_hWnd, p, n + 1);
-    text.ReleaseBuffer();
+CString frame::WindowText(HWND window) {
+    CString text;
+    ReadText(text, ::GetWindowTextLengthW(window), [window](wchar_t* p, int capacity) {
+        return ::GetWindowTextW(window, p, capacity);
+    });
+    return text;
 }
+
+void CWnd::GetWindowText(CString& text) const { text = frame::WindowText(m_hWnd); }
 
 int CWnd::GetDlgItemText(int id, CString& text) const {
     HWND child = ::GetDlgItem(m_hWnd, id);

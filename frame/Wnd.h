@@ -269,6 +269,8 @@ public:
 };
 
 namespace frame {
+// The whole text of a window.
+FRAME_API CString WindowText(HWND window);
 // Registers (once) a window class of the module with the given look; returns its name.
 FRAME_API LPCTSTR RegisterWndClass(HINSTANCE module, UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon);
 }
