@@ -1,6 +1,7 @@
 #include "common/Log.h"
 #include "common/AnsiText.h"
 #include "common/PathUtil.h"
+#include "frame/UniqueHandle.h"
 #include <cwchar>
 
 namespace {
@@ -21,18 +22,6 @@ public:
     ~LockGuard() { ReleaseSRWLockExclusive(&g_logLock); }
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;
-};
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : m_h(h) {}
-    ~FileHandle() { if (m_h != INVALID_HANDLE_VALUE) CloseHandle(m_h); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE Get() const { return m_h; }
-    explicit operator bool() const { return m_h != INVALID_HANDLE_VALUE; }
-private:
-    HANDLE m_h;
 };
 
 HANDLE OpenDayFile(const CString& path) {
@@ -61,7 +50,7 @@ void AppendLine(const CString& message) {
     if (bytes.empty()) return;
 
     LockGuard lock;
-    FileHandle file(OpenDayFile(path));
+    CKernelHandle file(OpenDayFile(path));
     if (!file) return;
     LARGE_INTEGER zero{};
     if (!SetFilePointerEx(file.Get(), zero, nullptr, FILE_END)) return;

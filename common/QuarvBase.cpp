@@ -1,7 +1,7 @@
 #include "common/QuarvBase.h"
 #include "common/QuarvOuter.h"
 #include "common/QuarvSocket.h"
-#include "common/KernelHandle.h"
+#include "common/OverlappedIo.h"
 #include "common/Log.h"
 #include "common/PeerCheck.h"
 #include "common/PipeSecurity.h"
@@ -45,28 +45,6 @@ CString ErrorText(DWORD error) {
     return text;
 }
 
-// Finishes an overlapped call whose start returned started. Waits for the I/O, the stop event (when
-// there is one) or the time-out; on a stop or a time-out the call is cancelled and its end waited
-// for, so that the OVERLAPPED record may go. 0 with the byte count, or the error.
-DWORD FinishIo(HANDLE file, OVERLAPPED& overlapped, BOOL started, HANDLE stop, DWORD timeout, DWORD* bytes) {
-    DWORD error = started ? 0 : ::GetLastError();
-    if (!started && error != ERROR_IO_PENDING) return error;
-    if (error == ERROR_IO_PENDING) {
-        HANDLE handles[2] = {overlapped.hEvent, stop};
-        DWORD wait = ::WaitForMultipleObjects(stop ? 2 : 1, handles, FALSE, timeout);
-        if (wait != WAIT_OBJECT_0) {
-            ::CancelIoEx(file, &overlapped);
-            DWORD ignored = 0;
-            ::GetOverlappedResult(file, &overlapped, &ignored, TRUE);
-            return wait == WAIT_TIMEOUT ? WAIT_TIMEOUT : ERROR_OPERATION_ABORTED;
-        }
-    }
-    DWORD done = 0;
-    if (!::GetOverlappedResult(file, &overlapped, &done, FALSE)) return ::GetLastError();
-    if (bytes) *bytes = done;
-    return 0;
-}
-
 DWORD Remaining(DWORD start, DWORD timeout) {
     if (timeout == INFINITE) return INFINITE;
     DWORD elapsed = ::GetTickCount() - start;
@@ -78,15 +56,10 @@ DWORD Remaining(DWORD start, DWORD timeout) {
 CQuarvBase* CQuarvBase::m_pGlobal = nullptr;
 
 CQuarvBase::CQuarvBase()
-    : m_szName{}, m_dwThreadID(0), m_hThread(nullptr), m_pOwner(nullptr), m_hOwner(nullptr),
-      m_nMode(PIPE_MODE_NONE), m_nType(0), m_nRange(0), m_szLine{}, m_nLineCount(0), m_pPeers{},
-      m_hStop(nullptr), m_hIoEvent(nullptr), m_nStopping(0), m_nDelivering(0) {}
+    : m_szName{}, m_dwThreadID(0), m_pOwner(nullptr), m_hOwner(nullptr), m_nMode(PIPE_MODE_NONE), m_nType(0),
+      m_nRange(0), m_line(PIPE_LINE_SIZE), m_pPeers{}, m_nStopping(0), m_nDelivering(0) {}
 
-CQuarvBase::~CQuarvBase() {
-    Stop();
-    if (m_hStop) ::CloseHandle(m_hStop);
-    if (m_hIoEvent) ::CloseHandle(m_hIoEvent);
-}
+CQuarvBase::~CQuarvBase() { Stop(); }
 
 CQuarvBase* CQuarvBase::GetGlobal() { return m_pGlobal; }
 
@@ -96,8 +69,8 @@ void CQuarvBase::SetName(LPCWSTR name) {
 }
 
 HANDLE CQuarvBase::IoEvent() {
-    if (!m_hIoEvent) m_hIoEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    return m_hIoEvent;
+    if (!m_hIoEvent) m_hIoEvent.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    return m_hIoEvent.Get();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -120,8 +93,8 @@ int CQuarvBase::Start(CWnd* owner, LPCWSTR name, int type, int range) {
         WriteLog(LOG_LEVEL, L"[E] Cannot create the pipe.");
         return 1;
     }
-    if (!m_hStop) m_hStop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (m_hStop) ::ResetEvent(m_hStop);
+    if (!m_hStop) m_hStop.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (m_hStop) ::ResetEvent(m_hStop.Get());
     InterlockedExchange(&m_nStopping, 0);
     unsigned id = 0;
     uintptr_t thread = m_hStop ? _beginthreadex(nullptr, 0, &ReceiveThreadProc, this, 0, &id) : 0;
@@ -130,7 +103,7 @@ int CQuarvBase::Start(CWnd* owner, LPCWSTR name, int type, int range) {
         m_pipe.Close();
         return 1;
     }
-    m_hThread = reinterpret_cast<HANDLE>(thread);
+    m_hThread.Reset(reinterpret_cast<HANDLE>(thread));
     m_dwThreadID = id;
     return 1;
 }
@@ -203,23 +176,23 @@ void CQuarvBase::Stop() {
 void CQuarvBase::JoinReceiveThread() {
     if (!m_hThread) return;
     InterlockedExchange(&m_nStopping, 1);
-    ::SetEvent(m_hStop);
+    ::SetEvent(m_hStop.Get());
     // Asked to stop by the handler of a record this thread is waiting on: release the thread,
     // which then ends without touching the record again.
     if (InterlockedCompareExchange(&m_nDelivering, 0, 0) && ::InSendMessage()) ::ReplyMessage(0);
     // The thread may be sending the owner a record: keep taking sent messages while waiting.
+    HANDLE thread = m_hThread.Get();
     for (;;) {
-        DWORD wait = ::MsgWaitForMultipleObjects(1, &m_hThread, FALSE, INFINITE, QS_SENDMESSAGE);
+        DWORD wait = ::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE);
         if (wait == WAIT_OBJECT_0 + 1) {
             MSG msg;
             ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
             continue;
         }
-        if (wait != WAIT_OBJECT_0) ::WaitForSingleObject(m_hThread, INFINITE);
+        if (wait != WAIT_OBJECT_0) ::WaitForSingleObject(thread, INFINITE);
         break;
     }
-    ::CloseHandle(m_hThread);
-    m_hThread = nullptr;
+    m_hThread.Reset();
     m_dwThreadID = 0;
 }
 
@@ -246,7 +219,7 @@ void CQuarvBase::PipeReceive() {
             // Connected before the wait began; one that has gone again may have left its lines.
             error = 0;
         } else if (!started) {
-            error = FinishIo(m_pipe.GetHandle(), overlapped, FALSE, m_hStop, INFINITE, nullptr);
+            error = FinishOverlappedIo(m_pipe.GetHandle(), overlapped, FALSE, m_hStop.Get(), INFINITE, nullptr);
         }
         if (m_nStopping) break;
         if (error) {
@@ -267,31 +240,31 @@ void CQuarvBase::PipeReceive() {
 
 // Lines of one client until it ends or goes; false when the thread must end.
 bool CQuarvBase::ServeClient() {
-    m_nLineCount = 0;
+    m_line.Clear();
     for (;;) {
-        int lineFeed = FindLineFeed();
+        int lineFeed = m_line.FindLineFeed();
         if (lineFeed >= 0) {
             LineResult result = HandleLine(lineFeed);
             if (result == LINE_END_THREAD) return false;
             if (result == LINE_DISCONNECT) return true;
             continue;
         }
-        if (m_nLineCount >= PIPE_LINE_SIZE) {
+        if (m_line.IsFull()) {
             WriteLog(LOG_LEVEL, L"[E] CQuarvBase::PipeReceive %s a line longer than %d bytes, client disconnected.",
                      m_szName, PIPE_LINE_SIZE);
             m_pipe.DisconnectClient();
             return true;
         }
-        DWORD want = std::min<DWORD>(PIPE_CHUNK_SIZE, static_cast<DWORD>(PIPE_LINE_SIZE - m_nLineCount));
         DWORD read = 0;
-        DWORD error = ReadSome(m_szLine + m_nLineCount, want, &read, m_hStop, INFINITE);
+        DWORD error = ReadSome(m_line.Space(), static_cast<DWORD>(m_line.Room(PIPE_CHUNK_SIZE)), &read, m_hStop.Get(),
+                               INFINITE);
         if (m_nStopping) return false;
         if (error || read == 0) {
             // The client has gone; a partial line is dropped with it.
             m_pipe.DisconnectClient();
             return true;
         }
-        m_nLineCount += static_cast<int>(read);
+        m_line.Commit(read);
     }
 }
 
@@ -302,7 +275,8 @@ CQuarvBase::LineResult CQuarvBase::HandleLine(int lineFeed) {
         if (m_receive.Check("status", L"next")) {
             FillCheck(m_send, L"next");
             m_send.Build();
-            WriteAll(m_send.GetText(), static_cast<DWORD>(std::max(m_send.GetLength(), 0)), m_hStop, PIPE_IO_TIMEOUT);
+            WriteAll(m_send.GetText(), static_cast<DWORD>(std::max(m_send.GetLength(), 0)), m_hStop.Get(),
+                     PIPE_IO_TIMEOUT);
         }
     } else if (m_hOwner) {
         InterlockedExchange(&m_nDelivering, 1);
@@ -311,7 +285,7 @@ CQuarvBase::LineResult CQuarvBase::HandleLine(int lineFeed) {
         if (m_nStopping) return LINE_END_THREAD;
     }
     m_wait.Notify();
-    if (::WaitForSingleObject(m_hStop, PIPE_RECORD_PAUSE) == WAIT_OBJECT_0) return LINE_END_THREAD;
+    if (::WaitForSingleObject(m_hStop.Get(), PIPE_RECORD_PAUSE) == WAIT_OBJECT_0) return LINE_END_THREAD;
     if (m_receive.Check("status", L"end")) {
         if (!m_pipe.DisconnectClient()) return LINE_END_THREAD;
         return LINE_DISCONNECT;
@@ -322,19 +296,12 @@ CQuarvBase::LineResult CQuarvBase::HandleLine(int lineFeed) {
 // ---------------------------------------------------------------------------------------------
 // Lines
 
-int CQuarvBase::FindLineFeed() const {
-    const void* at = memchr(m_szLine, '\n', static_cast<size_t>(m_nLineCount));
-    return at ? static_cast<int>(static_cast<const char*>(at) - m_szLine) : -1;
-}
-
 void CQuarvBase::TakeLine(int lineFeed) {
     m_receive.Reset();
-    m_receive.Parse(m_szLine, lineFeed);
+    m_receive.Parse(m_line.Data(), lineFeed);
     // The record's own log text: values of secrets, nested copies of them included, are masked.
     WriteLog(LOG_LEVEL, L"Pipe[R] %s", m_receive.GetLogText().GetString());
-    int rest = m_nLineCount - lineFeed - 1;
-    if (rest > 0) memmove(m_szLine, m_szLine + lineFeed + 1, static_cast<size_t>(rest));
-    m_nLineCount = rest > 0 ? rest : 0;
+    m_line.Consume(lineFeed);
 }
 
 DWORD CQuarvBase::ReadSome(char* buffer, DWORD count, DWORD* read, HANDLE stop, DWORD timeout) {
@@ -344,7 +311,7 @@ DWORD CQuarvBase::ReadSome(char* buffer, DWORD count, DWORD* read, HANDLE stop, 
     overlapped.hEvent = event;
     ::ResetEvent(event);
     BOOL started = m_pipe.Read(buffer, count, nullptr, &overlapped);
-    return FinishIo(m_pipe.GetHandle(), overlapped, started, stop, timeout, read);
+    return FinishOverlappedIo(m_pipe.GetHandle(), overlapped, started, stop, timeout, read);
 }
 
 DWORD CQuarvBase::WriteAll(const char* bytes, DWORD count, HANDLE stop, DWORD timeout) {
@@ -360,7 +327,7 @@ DWORD CQuarvBase::WriteAll(const char* bytes, DWORD count, HANDLE stop, DWORD ti
         ::ResetEvent(event);
         DWORD written = 0;
         BOOL started = m_pipe.Write(bytes + done, count - done, nullptr, &overlapped);
-        DWORD error = FinishIo(m_pipe.GetHandle(), overlapped, started, stop, left, &written);
+        DWORD error = FinishOverlappedIo(m_pipe.GetHandle(), overlapped, started, stop, left, &written);
         if (error) return error;
         if (written == 0) return ERROR_NO_DATA;
         done += written;
@@ -469,7 +436,7 @@ int CQuarvBase::PipeOpen(LPCWSTR name) {
         m_pipe.Close();
         return 0;
     }
-    m_nLineCount = 0;
+    m_line.Clear();
     return 1;
 }
 
@@ -493,28 +460,29 @@ int CQuarvBase::PipeRead() {
     if (m_nMode != PIPE_MODE_CLIENT || !m_pipe.IsOpen()) return -1;
     DWORD start = ::GetTickCount();
     for (;;) {
-        int lineFeed = FindLineFeed();
+        int lineFeed = m_line.FindLineFeed();
         if (lineFeed >= 0) {
             TakeLine(lineFeed);
             return 0;
         }
-        if (m_nLineCount >= PIPE_LINE_SIZE) {
-            m_nLineCount = 0;
+        if (m_line.IsFull()) {
+            m_line.Clear();
             return -1;
         }
         DWORD left = Remaining(start, PIPE_IO_TIMEOUT);
         if (left == 0) return -1;
-        DWORD want = std::min<DWORD>(PIPE_CHUNK_SIZE, static_cast<DWORD>(PIPE_LINE_SIZE - m_nLineCount));
         DWORD read = 0;
-        if (ReadSome(m_szLine + m_nLineCount, want, &read, nullptr, left) != 0 || read == 0) return -1;
-        m_nLineCount += static_cast<int>(read);
+        if (ReadSome(m_line.Space(), static_cast<DWORD>(m_line.Room(PIPE_CHUNK_SIZE)), &read, nullptr, left) != 0 ||
+            read == 0)
+            return -1;
+        m_line.Commit(read);
     }
 }
 
 int CQuarvBase::PipeClose() {
     if (m_nMode != PIPE_MODE_CLIENT) return 0;
     m_pipe.Close();
-    m_nLineCount = 0;
+    m_line.Clear();
     return 1;
 }
 

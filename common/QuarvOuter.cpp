@@ -1,5 +1,5 @@
 #include "common/QuarvOuter.h"
-#include "common/KernelHandle.h"
+#include "frame/UniqueHandle.h"
 #include "common/Log.h"
 #include "common/PathUtil.h"
 #include "common/PeerCheck.h"
