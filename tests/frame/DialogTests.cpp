@@ -193,10 +193,12 @@ namespace {
 const UINT WM_TEST_PROBE = WM_APP + 30;
 const UINT WM_TEST_RUN_DIALOG = WM_APP + 31;
 
-// Looks at its owner from inside the modal loop, then ends, or posts a quit when quitCode is set.
+// Looks at its owner from inside the modal loop, then ends, or posts a quit when quitCode is set, or
+// ends its loop in a way other than EndDialog: by destroying itself or its owner.
 class CProbeDialog : public CDialog {
 public:
-    explicit CProbeDialog(CWnd* parent) : CDialog(IDD_TEST_EXCHANGE, parent) {}
+    enum Ending { kEndDialog, kDestroySelf, kDestroyOwner };
+    explicit CProbeDialog(CWnd* parent, Ending ending = kEndDialog) : CDialog(IDD_TEST_EXCHANGE, parent), m_ending(ending) {}
     HWND owner = nullptr;
     BOOL ownerEnabled = TRUE;
     int quitCode = -1;
@@ -209,11 +211,15 @@ protected:
     afx_msg LRESULT OnProbe(WPARAM, LPARAM) {
         owner = ::GetWindow(m_hWnd, GW_OWNER);
         ownerEnabled = ::IsWindowEnabled(owner);
-        if (quitCode >= 0) ::PostQuitMessage(quitCode);
+        if (m_ending == kDestroySelf) DestroyWindow();
+        else if (m_ending == kDestroyOwner) ::DestroyWindow(owner);
+        else if (quitCode >= 0) ::PostQuitMessage(quitCode);
         else EndDialog(IDOK);
         return 0;
     }
     DECLARE_MESSAGE_MAP()
+private:
+    Ending m_ending;
 };
 
 BEGIN_MESSAGE_MAP(CProbeDialog, CDialog)
@@ -263,30 +269,6 @@ TEST_CASE("DoModal disables the top-level owner while it runs and restores it af
 
 namespace {
 
-// Ends its modal loop in a way other than EndDialog: by destroying itself or its owner.
-class CDestroyingDialog : public CDialog {
-public:
-    CDestroyingDialog(CWnd* parent, bool owner) : CDialog(IDD_TEST_EXCHANGE, parent), m_owner(owner) {}
-    BOOL OnInitDialog() override {
-        CDialog::OnInitDialog();
-        PostMessage(WM_TEST_PROBE);
-        return TRUE;
-    }
-protected:
-    afx_msg LRESULT OnProbe(WPARAM, LPARAM) {
-        if (m_owner) ::DestroyWindow(::GetWindow(m_hWnd, GW_OWNER));
-        else DestroyWindow();
-        return 0;
-    }
-    DECLARE_MESSAGE_MAP()
-private:
-    bool m_owner;
-};
-
-BEGIN_MESSAGE_MAP(CDestroyingDialog, CDialog)
-    ON_MESSAGE(WM_TEST_PROBE, OnProbe)
-END_MESSAGE_MAP()
-
 // A loop that never ends would hang the test: the watchdog ends it with a code of its own.
 CDialog* g_watched = nullptr;
 void CALLBACK Watchdog(HWND, UINT, UINT_PTR, DWORD) {
@@ -300,7 +282,7 @@ TEST_CASE("A modal dialog destroyed by other means than EndDialog ends its loop 
         CAPTURE(destroyOwner);
         CTestParent top;
         CTestParent other;  // stays enabled: a modal loop disables its owner only
-        CDestroyingDialog dlg(&top, destroyOwner);
+        CProbeDialog dlg(&top, destroyOwner ? CProbeDialog::kDestroyOwner : CProbeDialog::kDestroySelf);
         g_watched = &dlg;
         UINT_PTR watchdog = ::SetTimer(nullptr, 0, 5000, &Watchdog);
         INT_PTR result = dlg.DoModal();
