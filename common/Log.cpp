@@ -1,6 +1,7 @@
 #include "common/Log.h"
 #include "common/AnsiText.h"
 #include "common/PathUtil.h"
+#include "frame/Exception.h"
 #include "frame/UniqueHandle.h"
 #include <cwchar>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program-wide log: one file a day, "%d-%02d-%02d.log" in the folder lumbrel of the user's
 // application-data folder, shared by every program of the client.
-#include "frame/Frame.h"
+#include "frame/String.h"
 #include <cstdarg>
 
 // The level every line of the client is written at.

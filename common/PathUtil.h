@@ -1,7 +1,7 @@
 #pragma once
 // Paths of the two kinds the client handles (local and server), the program's folders and the
 // user's application-data folder.
-#include "frame/Frame.h"
+#include "frame/String.h"
 
 // Path types: 1 is a local path; any other type is a server path.
 enum { PATH_LOCAL = 1, PATH_SERVER = 2 };

@@ -1,6 +1,6 @@
 #pragma once
 // A wait object around one event: one thread waits, another notifies.
-#include "frame/Frame.h"
+#include <windows.h>
 
 class CQuarvWait {
 public:

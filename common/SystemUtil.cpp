@@ -1,4 +1,5 @@
 #include "common/SystemUtil.h"
+#include "frame/HtmlView.h"
 #include "frame/UniqueHandle.h"
 #include <exdisp.h>
 #include <vector>
