@@ -82,8 +82,8 @@ TEST_CASE("Destroying a CQuarvWait releases its waiter first") {
         result = wait->Wait(INFINITE);
         state = 2;
     });
-    while (state == 0) Sleep(1);
-    Sleep(20);
+    // The waiter is inside Wait (arming or blocked) before the object goes.
+    REQUIRE(qvtest::PumpUntil([&] { return wait->GetWaiting() == 1; }, 10000));
     delete wait;
     waiter.join();
     CHECK(state == 2);
