@@ -1,6 +1,6 @@
 // The day's log file: its place, its line format, masking of passwords and lines never lost.
 #include "tests/support/TestSupport.h"
-#include "tests/common/LogFile.h"
+#include "tests/support/LogCapture.h"
 #include "common/Log.h"
 #include "common/PathUtil.h"
 #include <shlobj.h>
