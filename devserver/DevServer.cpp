@@ -1,6 +1,7 @@
 #include "devserver/ServerState.h"
 #include "common/QuarvParse.h"
 #include "devserver/Wire.h"
+#include "frame/Exception.h"
 #include <ws2tcpip.h>
 
 namespace devserver {
@@ -79,6 +80,7 @@ void Accept(Server::State* state, SOCKET listener, int port) {
                 else if (port == st->options.updatePort) ServeUpdate(*st, *conn);
                 else ServeTransfer(*st, *conn);
             } catch (...) {
+                frame::ReportCurrentException(L"A stand-in connection");
             }
             if (conn->abortive) {
                 // A reset reaches the client at once, also while it is still sending.

@@ -2,13 +2,13 @@
 # Creates the Wine prefix that the tests run in (once; kept in the build tree).
 set -euo pipefail
 prefix=$1
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+. "$(dirname "$0")/wine-env.sh" "$prefix"
 # Windows shows an icon file as its own picture (the skin's icons reach the system image list that
 # way); Wine's prefix registers no class for ".ico". Added to prefixes made before this line too.
 register_icon_files() {
   [ -f "$prefix/.qv-icofile" ] && return 0
-  /usr/lib/wine/wine64 reg add 'HKCR\.ico' /ve /d icofile /f >/dev/null 2>&1
-  /usr/lib/wine/wine64 reg add 'HKCR\icofile\DefaultIcon' /ve /d '%1' /f >/dev/null 2>&1
+  "$wine64" reg add 'HKCR\.ico' /ve /d icofile /f >/dev/null 2>&1
+  "$wine64" reg add 'HKCR\icofile\DefaultIcon' /ve /d '%1' /f >/dev/null 2>&1
   wineserver -w
   touch "$prefix/.qv-icofile"
 }
@@ -17,9 +17,9 @@ mkdir -p "$prefix"
 wineboot -i >/dev/null 2>&1 || true
 wineserver -w
 # No crash dialog (it would hang a run); no window manager emulation (2 s stalls on destroy).
-/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d Y /f >/dev/null 2>&1
+"$wine64" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+"$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+"$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d Y /f >/dev/null 2>&1
 wineserver -w
 # Wine's own Marlett (caption buttons) and Tahoma (dialog font) are packaged but not found from
 # the prefix; without them dialogs are laid out with a substitute font.

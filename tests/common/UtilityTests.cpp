@@ -137,6 +137,8 @@ TEST_CASE("files exist only when they are there and the test leaves nothing behi
     qvtest::ScratchFolder folder;
     std::wstring missing = folder.File(L"missing.txt");
     CHECK(IsExist(missing.c_str()) == 0);
+    CHECK(FileExists(missing.c_str()) == 0);
+    CHECK(FileExists(L"") == 0);
     CHECK(GetFileAttributesW(missing.c_str()) == INVALID_FILE_ATTRIBUTES);
     CHECK(GetFileSize64(missing.c_str()) == 0);
 
@@ -147,6 +149,7 @@ TEST_CASE("files exist only when they are there and the test leaves nothing behi
     WriteFile(file, "12345", 5, &written, nullptr);
     CloseHandle(file);
     CHECK(IsExist(present.c_str()) == 1);
+    CHECK(FileExists(present.c_str()) == 1);
     CHECK(GetFileSize64(present.c_str()) == 5);
 }
 

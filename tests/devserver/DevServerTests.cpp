@@ -1,6 +1,7 @@
 // The stand-in servers, run in-process on a loopback address of the test's own and spoken to
 // with plain Winsock.
 #include "devserver/DevServer.h"
+#include "tests/support/TestSockets.h"
 #include "tests/support/TestSupport.h"
 #include "common/QuarvParse.h"
 #include <cstdio>
@@ -12,17 +13,9 @@
 
 namespace {
 
-struct Winsock {
-    Winsock() {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-    }
-    ~Winsock() { WSACleanup(); }
-};
-
 // A devserver of the test's own, with its data in a scratch folder.
 struct Stand {
-    Winsock winsock;
+    qvtest::WinsockScope winsock;
     qvtest::ScratchFolder folder;
     devserver::Server server;
     devserver::Options options;
@@ -38,17 +31,12 @@ struct Stand {
 // A blocking client with a receive time-out, so that a missing reply fails the test.
 class Client {
 public:
-    Client(const std::string& address, int port) {
-        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        DWORD timeout = 5000;
-        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(static_cast<u_short>(port));
-        sa.sin_addr.s_addr = inet_addr(address.c_str());
-        connected = connect(m_socket, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0;
+    Client(const std::string& address, int port) : m_socket(qvtest::ConnectBlocking(address, port, 5000)) {
+        connected = m_socket != INVALID_SOCKET;
     }
-    ~Client() { closesocket(m_socket); }
+    ~Client() {
+        if (connected) closesocket(m_socket);
+    }
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
@@ -120,13 +108,7 @@ private:
 
 std::string Text(const CQuarvParse& record, const char* key) { return qvtest::Narrow(record.GetString(key)); }
 
-bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 500; ++i) {
-        if (done()) return true;
-        Sleep(10);
-    }
-    return done();
-}
+bool WaitFor(const std::function<bool()>& done) { return qvtest::PumpUntil(done, 5000); }
 
 }
 

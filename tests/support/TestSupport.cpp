@@ -1,4 +1,5 @@
 #include "tests/support/TestSupport.h"
+#include "frame/UniqueHandle.h"
 #include <shlobj.h>
 #include <atomic>
 #include <cstdio>
@@ -55,11 +56,31 @@ ScratchMachineRegistry::~ScratchMachineRegistry() {
     }
 }
 
+std::string RawValue::Text() const {
+    std::wstring w(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
+    if (!w.empty() && w.back() == L'\0') w.pop_back();
+    return Narrow(w.c_str());
+}
+
+DWORD RawValue::Number() const { return data.size() == 4 ? *reinterpret_cast<const DWORD*>(data.data()) : 0xDEADBEEF; }
+
+RawValue ReadRawValue(HKEY root, const wchar_t* key, const wchar_t* name) {
+    RawValue v;
+    CRegKey h;
+    if (RegOpenKeyExW(root, key, 0, KEY_QUERY_VALUE, h.Put()) != ERROR_SUCCESS) return v;
+    DWORD size = 0;
+    if (RegQueryValueExW(h.Get(), name, nullptr, &v.type, nullptr, &size) == ERROR_SUCCESS) {
+        v.data.resize(size);
+        v.present = RegQueryValueExW(h.Get(), name, nullptr, &v.type, v.data.data(), &size) == ERROR_SUCCESS;
+    }
+    return v;
+}
+
 namespace {
 void RemoveTree(const std::wstring& path) {
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
+    CFindHandle h(FindFirstFileW((path + L"\\*").c_str(), &fd));
+    if (h) {
         do {
             std::wstring name = fd.cFileName;
             if (name == L"." || name == L"..") continue;
@@ -69,8 +90,7 @@ void RemoveTree(const std::wstring& path) {
                 SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(full.c_str());
             }
-        } while (FindNextFileW(h, &fd));
-        FindClose(h);
+        } while (FindNextFileW(h.Get(), &fd));
     }
     RemoveDirectoryW(path.c_str());
 }
@@ -96,6 +116,12 @@ ScratchAppData::ScratchAppData() {
     }
 }
 
+CMessageWindow::CMessageWindow(const wchar_t* name) {
+    REQUIRE(CreateEx(0, nullptr, name, WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr));
+}
+
+CMessageWindow::~CMessageWindow() { DestroyWindow(); }
+
 MessageBoxRecorder::MessageBoxRecorder() { frame::SetMessageBoxHook(&Hook, this, &m_previous, &m_previousContext); }
 MessageBoxRecorder::~MessageBoxRecorder() { frame::SetMessageBoxHook(m_previous, m_previousContext); }
 
@@ -106,6 +132,37 @@ int MessageBoxRecorder::Hook(HWND, LPCWSTR text, LPCWSTR caption, UINT type, voi
     int answer = self->m_answers.front();
     self->m_answers.erase(self->m_answers.begin());
     return answer;
+}
+
+ExceptionRecorder::ExceptionRecorder() {
+    InitializeCriticalSection(&m_lock);
+    frame::SetExceptionReporter(&Reporter, this, &m_previous, &m_previousContext);
+}
+
+ExceptionRecorder::~ExceptionRecorder() {
+    frame::SetExceptionReporter(m_previous, m_previousContext);
+    DeleteCriticalSection(&m_lock);
+}
+
+void ExceptionRecorder::Reporter(LPCWSTR where, LPCWSTR what, void* context) {
+    auto* self = static_cast<ExceptionRecorder*>(context);
+    EnterCriticalSection(&self->m_lock);
+    self->m_reports.push_back(Report{Narrow(where), Narrow(what)});
+    LeaveCriticalSection(&self->m_lock);
+}
+
+std::vector<ExceptionRecorder::Report> ExceptionRecorder::Reports() const {
+    EnterCriticalSection(&m_lock);
+    std::vector<Report> copy = m_reports;
+    LeaveCriticalSection(&m_lock);
+    return copy;
+}
+
+int ExceptionRecorder::Count(const std::string& where) const {
+    int n = 0;
+    for (const Report& r : Reports())
+        if (r.where.find(where) != std::string::npos) ++n;
+    return n;
 }
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
