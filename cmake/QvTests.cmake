@@ -34,13 +34,17 @@ if(NOT EXISTS \"\${qv_list}\" OR \"\${qv_exe}\" IS_NEWER_THAN \"\${qv_list}\")
       string(REPLACE \",\" \"\\\\,\" filter \"\${line}\")
       set(script \"\${script}add_test([==[${name}: \${line}]==] [==[${CMAKE_CROSSCOMPILING_EMULATOR}]==] [==[\${qv_exe}]==] [==[--test-case=\${filter}]==])\\n\")
       set(script \"\${script}set_tests_properties([==[${name}: \${line}]==] PROPERTIES TIMEOUT ${QV_TEST_TIMEOUT} LABELS ${name} WORKING_DIRECTORY [==[${QV_BIN}]==])\\n\")
-      # Cases that use the programs' fixed pipe names run one at a time.
+      # Cases that use the programs' fixed pipe names run one at a time, and so do cases that
+      # set the machine's own installation values (child programs read them).
+      set(locks \"\")
       if(line MATCHES \"\\\\[pipes\\\\]\")
-        set(script \"\${script}set_tests_properties([==[${name}: \${line}]==] PROPERTIES RESOURCE_LOCK pipes)\\n\")
+        list(APPEND locks pipes)
       endif()
-      # Cases that set the machine's own installation values (child programs read them).
       if(line MATCHES \"\\\\[machine\\\\]\")
-        set(script \"\${script}set_property(TEST [==[${name}: \${line}]==] APPEND PROPERTY RESOURCE_LOCK machine)\\n\")
+        list(APPEND locks machine)
+      endif()
+      if(locks)
+        set(script \"\${script}set_tests_properties([==[${name}: \${line}]==] PROPERTIES RESOURCE_LOCK [==[\${locks}]==])\\n\")
       endif()
     endforeach()
   endif()

@@ -237,6 +237,10 @@ bool RestoreTarget(const std::wstring& folder, const JournalLine& line, std::wst
         }
     } else {
         ok = RemoveFile(target) && ok;
+        // Folders made for an added file go when they are empty again (a folder in use stays).
+        for (size_t end = line.target.find_last_of(L"\\/"); ok && end != std::wstring::npos && end > 0;
+             end = line.target.find_last_of(L"\\/", end - 1))
+            if (!::RemoveDirectoryW(Join(folder, line.target.substr(0, end)).c_str())) break;
     }
     if (!ok) log += L"[" + target + L"] leaves a file behind" + ErrorText(::GetLastError()) + L"; ";
     return ok;

@@ -4,48 +4,17 @@
 #include "tests/support/PackageFiles.h"
 #include "common/InstallJournal.h"
 #include "frame/UniqueHandle.h"
-#include <map>
 #include <string>
 
 using qvtest::Narrow;
 
 namespace {
 
-using Files = std::map<std::wstring, std::string>;
+using Files = qvtest::FileTree;
 
 std::vector<BYTE> Bytes(const std::string& text) { return std::vector<BYTE>(text.begin(), text.end()); }
-
-// Every file below the folder, with its content, by relative path.
-void ReadTree(const std::wstring& root, const std::wstring& relative, Files& files) {
-    WIN32_FIND_DATAW found;
-    std::wstring folder = relative.empty() ? root : root + L"\\" + relative;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        std::wstring path = relative.empty() ? name : relative + L"\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            ReadTree(root, path, files);
-        } else {
-            std::vector<BYTE> bytes = qvtest::ReadBytes(root + L"\\" + path);
-            files[path] = std::string(bytes.begin(), bytes.end());
-        }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-}
-
-Files Tree(const std::wstring& root) {
-    Files files;
-    ReadTree(root, L"", files);
-    return files;
-}
-
-std::string Describe(const Files& files) {
-    std::string text;
-    for (const auto& file : files) text += Narrow(file.first.c_str()) + "=[" + file.second.substr(0, 20) + "] ";
-    return text;
-}
+Files Tree(const std::wstring& root) { return qvtest::ReadTree(root); }
+std::string Describe(const Files& files) { return qvtest::TreeNames(files); }
 
 // An installation with three files, and the new versions of a set of four (one of them new).
 struct Installation {
@@ -69,9 +38,9 @@ struct Installation {
     }
     Files After() const {
         Files after = before;
-        after[L"a.txt"] = newA;
-        after[L"sub\\b.bin"] = newB;
-        after[L"new\\d.txt"] = newD;
+        after[L"a.txt"] = Bytes(newA);
+        after[L"sub\\b.bin"] = Bytes(newB);
+        after[L"new\\d.txt"] = Bytes(newD);
         return after;
     }
 };
@@ -107,6 +76,7 @@ TEST_CASE("a target in use half-way leaves every old file whole") {
     held.Reset();
     Files after = Tree(stand.folder.Path());
     CHECK_MESSAGE((after == stand.before), Describe(after));
+    CHECK(GetFileAttributesW(stand.folder.File(L"new").c_str()) == INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_CASE("an install killed half-way is undone by the next start or the next install") {
@@ -120,8 +90,8 @@ TEST_CASE("an install killed half-way is undone by the next start or the next in
         // What a killed install leaves: two files swapped, backups, a staged file, the journal.
         Files left = Tree(stand.folder.Path());
         CHECK(left.count(kInstallJournalName) == 1);
-        CHECK(left[L"a.txt"] == stand.newA);
-        CHECK(left[L"a.txt.qvold"] == "old a");
+        CHECK((left[L"a.txt"] == Bytes(stand.newA)));
+        CHECK((left[L"a.txt.qvold"] == Bytes("old a")));
         CHECK(left.count(L"new\\d.txt.qvnew") == 1);
 
         if (undoBy == 0) {
@@ -164,6 +134,14 @@ TEST_CASE("a failing source or an unusable target changes nothing") {
         Files after = Tree(stand.folder.Path());
         CHECK_MESSAGE((after == stand.before), std::string(row.name) << ": " << Describe(after));
     }
+    // A new file that cannot be written beside its target (a folder in its way, as a full disk).
+    Installation blocked;
+    CreateDirectoryW(blocked.folder.File(L"sub\\b.bin.qvnew").c_str(), nullptr);
+    CInstallJournal journal(blocked.folder.Path());
+    blocked.AddSet(journal);
+    CHECK(journal.Install() == INSTALL_E_WRITE);
+    CHECK_MESSAGE((Tree(blocked.folder.Path()) == blocked.before), Describe(Tree(blocked.folder.Path())));
+
     CInstallJournal nowhere(L"C:\\qvtest-no-such-folder\\lumbrel");
     nowhere.AddData(L"a.txt", "x", 1);
     CHECK(nowhere.Install() == INSTALL_E_FOLDER);

@@ -73,6 +73,18 @@ size_t SignatureEnd(const std::vector<BYTE>& program) {
 }
 
 namespace {
+void AddTree(const std::wstring& root, const std::wstring& relative, FileTree& tree) {
+    WIN32_FIND_DATAW found;
+    CFindHandle search(FindFirstFileW(((relative.empty() ? root : root + L"\\" + relative) + L"\\*").c_str(), &found));
+    if (!search) return;
+    do {
+        std::wstring name = found.cFileName, path = relative.empty() ? name : relative + L"\\" + name;
+        if (name == L"." || name == L"..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) AddTree(root, path, tree);
+        else tree[path] = ReadBytes(root + L"\\" + path);
+    } while (FindNextFileW(search.Get(), &found));
+}
+
 bool ReadVariable(const wchar_t* name, std::wstring& value) {
     wchar_t text[MAX_PATH * 2];
     DWORD n = GetEnvironmentVariableW(name, text, MAX_PATH * 2);
@@ -80,6 +92,23 @@ bool ReadVariable(const wchar_t* name, std::wstring& value) {
     value.assign(text, n);
     return true;
 }
+}
+
+FileTree ReadTree(const std::wstring& root) {
+    FileTree tree;
+    AddTree(root, L"", tree);
+    return tree;
+}
+
+std::string TreeNames(const FileTree& tree) {
+    std::string text;
+    for (const auto& file : tree) {
+        int n = WideCharToMultiByte(CP_UTF8, 0, file.first.c_str(), -1, nullptr, 0, nullptr, nullptr);
+        std::string name(static_cast<size_t>(n > 0 ? n : 1), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, file.first.c_str(), -1, &name[0], n, nullptr, nullptr);
+        text += name.c_str() + std::string(" ");
+    }
+    return text;
 }
 
 TempFolderOverride::TempFolderOverride(const std::wstring& folder) {

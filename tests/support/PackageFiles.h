@@ -1,6 +1,7 @@
 #pragma once
 // The signed test programs of the build (bin\packages\<variant>\...) and ways to damage copies.
 #include <windows.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ std::wstring DigestOf(const std::vector<BYTE>& bytes);
 // The offset just past the signature (the PKCS#7 block of the first certificate-table entry),
 // 0 when the program carries none.
 size_t SignatureEnd(const std::vector<BYTE>& program);
+
+// Every file below a folder, with its bytes, by its path relative to the folder.
+using FileTree = std::map<std::wstring, std::vector<BYTE>>;
+FileTree ReadTree(const std::wstring& root);
+// The relative paths of the tree, for failure messages.
+std::string TreeNames(const FileTree& tree);
 
 // Sets TMP and TEMP of this process (and so of the programs it starts) for the fixture's life.
 class TempFolderOverride {
