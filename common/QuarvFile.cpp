@@ -83,16 +83,16 @@ void CQuarvFile::Init(int index, LPCWSTR path, LPCWSTR name, LPCWSTR type, LPCWS
     m_nSequence = 0;
     m_nFlag = flag;
 
-    if (Equals(status, L"no")) {
-        m_nFlags = ITEM_EXPIRE;
-    } else {
+    DWORD flags = ITEM_EXPIRE;
+    if (!Equals(status, L"no")) {
         DWORD direction;
         if (Equals(subCommand, L"none")) direction = Equals(status, L"client") ? ITEM_UPLOAD : ITEM_DOWNLOAD;
         else if (Equals(subCommand, L"move")) direction = ITEM_MOVE;
         else direction = ITEM_COPY;
         DWORD kind = Equals(type, L"F") ? (ITEM_FILE | ITEM_WAITING) : (ITEM_FOLDER | ITEM_MAKE | ITEM_WAITING);
-        m_nFlags = direction | kind;
+        flags = direction | kind;
     }
+    ChangeFlags(0, flags);
     CopyText(m_szPath, QV_FILE_TEXT_SIZE, path);
     CopyText(m_szName, QV_FILE_TEXT_SIZE, name);
     CopyText(m_szTarget, QV_FILE_TEXT_SIZE, target);
@@ -100,8 +100,19 @@ void CQuarvFile::Init(int index, LPCWSTR path, LPCWSTR name, LPCWSTR type, LPCWS
     CopyText(m_szSID, QV_FILE_SID_SIZE, sid);
 }
 
+DWORD CQuarvFile::ChangeFlags(DWORD keep, DWORD set) {
+    volatile LONG* word = reinterpret_cast<volatile LONG*>(&m_nFlags);
+    LONG old, now;
+    do {
+        old = *word;
+        now = static_cast<LONG>((static_cast<DWORD>(old) & keep) | set);
+    } while (InterlockedCompareExchange(word, now, old) != old);
+    return static_cast<DWORD>(now);
+}
+
 void CQuarvFile::SetStatus(DWORD status) {
-    m_nFlags = (m_nFlags & (ITEM_KIND_MASK | ITEM_DIRECTION_MASK)) | (status & ~(ITEM_KIND_MASK | ITEM_DIRECTION_MASK));
+    const DWORD fixed = ITEM_KIND_MASK | ITEM_DIRECTION_MASK;
+    ChangeFlags(fixed, status & ~fixed);
 }
 
 long CQuarvFile::SendMessage(UINT, WPARAM, LPARAM) { return 0; }

@@ -122,6 +122,9 @@ public:
     BYTE m_buffer[QV_FILE_BUFFER_SIZE];
 
 protected:
+    // Every change of the flag word, as one atomic step: the bits of keep stay, set's are added.
+    // The owner's thread changes the state while a worker marks the item paused.
+    DWORD ChangeFlags(DWORD keep, DWORD set);
     // Waits for the one operation in flight; the transferred bytes, or false with the error.
     bool WaitForCompletion(DWORD& bytes, DWORD& error);
     void AdvanceOffset(DWORD bytes);

@@ -139,9 +139,7 @@ void CQuarvFileTransfer::Close() {
 }
 
 void CQuarvFileTransfer::SetPaused(bool paused) {
-    volatile LONG* flags = reinterpret_cast<volatile LONG*>(&m_nFlags);
-    if (paused) InterlockedOr(flags, static_cast<LONG>(ITEM_PAUSED));
-    else InterlockedAnd(flags, ~static_cast<LONG>(ITEM_PAUSED));
+    ChangeFlags(~ITEM_PAUSED, paused ? ITEM_PAUSED : 0);
     InterlockedExchange(&m_nPaused, paused ? 1 : 0);
 }
 

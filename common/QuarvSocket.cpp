@@ -398,7 +398,7 @@ int CQuarvSocket::SendBuffers(SOCKET handle, WSABUF* buffers, DWORD count, HANDL
     // thread, or for a socket without an owner any thread that has windows. (The owner is known
     // by its handle: other threads send too and must not touch the owner object.)
     bool windowThread = m_hOwnerWnd ? IsOnThreadOf(m_hOwnerWnd) : ThreadHasWindows();
-    DWORD timeout = windowThread ? m_dwUiSendTimeout : INFINITE;
+    DWORD timeout = windowThread ? m_dwUiSendTimeout.load() : INFINITE;
     int result = FinishOverlapped(handle, ov, timeout, abort);
     if (result >= 0 && static_cast<DWORD>(result) == total) return result;
     // Part of the bytes may have gone: the stream is out of step, so the connection ends here.

@@ -6,7 +6,9 @@
 #include <winsock2.h>
 #endif
 #include "frame/Frame.h"
+#include "frame/UniqueHandle.h"
 #include "common/CommandCodes.h"
+#include <atomic>
 #include <vector>
 
 class CQuarvParse;
@@ -172,9 +174,9 @@ public:
 
 private:
     struct Helper {
-        HANDLE thread = nullptr;
+        CKernelHandle thread;
         DWORD id = 0;
-        HANDLE stop = nullptr;  // set when the thread must leave a send or a connect at once
+        CKernelHandle stop;  // set when the thread must leave a send or a connect at once
         volatile LONG ended = 0;  // set by the thread when its body is done
     };
     struct Retired {
@@ -259,12 +261,12 @@ private:
     DWORD m_nReceiveState = RECV_STATE_IDLE;
     SOCKET m_hSocket = 0;
     int m_nFramesReceived = 0;
-    volatile DWORD m_dwLastActivity = 0;
+    std::atomic<DWORD> m_dwLastActivity{0};
     Helper m_keepAlive;
     Helper m_receive;
     Helper m_reconnect;
     UINT m_nUniqueNumber = 0;
-    volatile DWORD m_nType = SOCK_TYPE_MAIN;
+    std::atomic<DWORD> m_nType{SOCK_TYPE_MAIN};
 
     CRITICAL_SECTION m_csHandle;   // m_hSocket, m_nUsers, m_nGeneration, m_retired
     CRITICAL_SECTION m_csThreads;  // the helper registrations
@@ -272,8 +274,8 @@ private:
     volatile LONG m_nGeneration = 0;  // one per connection the handle has carried
     LONG m_nStreamGeneration = 0;     // the connection the held line and frame belong to
     std::vector<Retired> m_retired;   // dropped while a call still used them
-    DWORD m_dwUiSendTimeout = SOCK_UI_SEND_TIMEOUT;
-    DWORD m_dwReceiveTimeout = SOCK_RECEIVE_TIMEOUT;
-    DWORD m_dwReconnectInterval = SOCK_RECONNECT_INTERVAL;
-    HWND volatile m_hOwnerWnd = nullptr;  // the owner's window, for the calls of other threads
+    std::atomic<DWORD> m_dwUiSendTimeout{SOCK_UI_SEND_TIMEOUT};
+    std::atomic<DWORD> m_dwReceiveTimeout{SOCK_RECEIVE_TIMEOUT};
+    std::atomic<DWORD> m_dwReconnectInterval{SOCK_RECONNECT_INTERVAL};
+    std::atomic<HWND> m_hOwnerWnd{nullptr};  // the owner's window, for the calls of other threads
 };

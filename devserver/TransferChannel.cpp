@@ -50,7 +50,7 @@ bool ShouldDrop(Server::State& state, Connection& connection, long long bytes) {
 // Sends the file from the job's offset; false when the channel must end (the client went, the
 // server dropped it, or the file could not be read: then no end frame claims it whole).
 bool SendFile(Server::State& state, Connection& connection, Channel& channel, const TransferJob& job) {
-    if (!Seek(job.file, job.offset)) return false;
+    if (!Seek(job.file.Get(), job.offset)) return false;
     std::vector<char> piece(kPiece);
     long long sent = 0;
     for (;;) {
@@ -69,7 +69,7 @@ bool SendFile(Server::State& state, Connection& connection, Channel& channel, co
             if (channel.cancelled.count(job.sequence)) break;
         }
         DWORD n = 0;
-        if (!ReadFile(job.file, piece.data(), kPiece, &n, nullptr)) return false;
+        if (!ReadFile(job.file.Get(), piece.data(), kPiece, &n, nullptr)) return false;
         if (n == 0) break;
         if (!SendFrameOn(connection, piece.data(), n)) return false;
         sent += n;
@@ -85,7 +85,7 @@ bool SendFile(Server::State& state, Connection& connection, Channel& channel, co
 // Writes the frames into the file from the job's offset until the end frame; false when the
 // channel ended first (the file then keeps what came, for a later resume).
 bool ReceiveFile(Server::State& state, Connection& connection, FrameReader& reader, const TransferJob& job) {
-    bool writable = Seek(job.file, job.offset);
+    bool writable = Seek(job.file.Get(), job.offset);
     std::vector<char> frame;
     long long received = 0;
     for (;;) {
@@ -95,7 +95,7 @@ bool ReceiveFile(Server::State& state, Connection& connection, FrameReader& read
         }
         if (frame.empty()) break;
         DWORD written = 0;
-        if (writable && (!WriteFile(job.file, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr) ||
+        if (writable && (!WriteFile(job.file.Get(), frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr) ||
                          written != frame.size()))
             writable = false;  // read on to the end frame: the channel stays in step
         received += static_cast<long long>(frame.size());
@@ -120,13 +120,13 @@ void RunJobs(Server::State& state, Connection& connection, Channel& channel) {
                 if (IsClosedByPeer(connection.socket)) return;
                 continue;
             }
-            job = channel.jobs.front();
+            job = std::move(channel.jobs.front());
             channel.jobs.pop_front();
             channel.running = job.sequence;
         }
         bool goOn = job.kind == TransferJob::DOWNLOAD ? SendFile(state, connection, channel, job)
                                                       : ReceiveFile(state, connection, reader, job);
-        CloseHandle(job.file);
+        job.file.Reset();
         {
             std::lock_guard<std::mutex> lock(channel.mutex);
             channel.running = 0;
@@ -184,7 +184,6 @@ void ServeTransfer(Server::State& state, Connection& connection) {
     {
         std::lock_guard<std::mutex> lock(channel->mutex);
         channel->gone = true;
-        for (TransferJob& job : channel->jobs) CloseHandle(job.file);
         channel->jobs.clear();
     }
     std::lock_guard<std::mutex> lock(state.mutex);
