@@ -6,7 +6,7 @@ namespace devserver {
 bool SendAll(SOCKET s, const void* data, size_t length) {
     const char* p = static_cast<const char*>(data);
     while (length > 0) {
-        int n = send(s, p, static_cast<int>(length > 65536 ? 65536 : length), 0);
+        int n = send(s, p, static_cast<int>(length > 1048576 ? 1048576 : length), 0);
         if (n <= 0) return false;
         p += n;
         length -= static_cast<size_t>(n);
@@ -69,15 +69,20 @@ unsigned long PeerAddress(SOCKET s) {
     return address.sin_addr.s_addr;
 }
 
+void AppendFrame(std::vector<char>& run, const void* data, uint32_t length) {
+    const unsigned char header[4] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+                                     static_cast<unsigned char>(length >> 16),
+                                     static_cast<unsigned char>(length >> 24)};
+    run.insert(run.end(), header, header + 4);
+    if (length > 0) run.insert(run.end(), static_cast<const char*>(data), static_cast<const char*>(data) + length);
+}
+
 bool SendFrame(SOCKET s, const void* data, uint32_t length) {
-    unsigned char header[4] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
-                               static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
-    if (length == 0) return SendAll(s, header, 4);
     if (length > (1u << 30)) return false;  // frames are small; this also keeps 4 + length in range
     // One buffer, one send: header and payload never split across writers.
-    std::vector<char> frame(4 + static_cast<size_t>(length));
-    memcpy(frame.data(), header, 4);
-    memcpy(frame.data() + 4, data, length);
+    std::vector<char> frame;
+    frame.reserve(4 + static_cast<size_t>(length));
+    AppendFrame(frame, data, length);
     return SendAll(s, frame.data(), frame.size());
 }
 

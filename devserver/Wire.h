@@ -19,6 +19,9 @@ bool WaitReadable(SOCKET s, StopFlag stop);
 // False when the peer closed or the line grew past maxLength.
 bool RecvLine(SOCKET s, std::string& pending, std::string& line, size_t maxLength = 8191, StopFlag stop = nullptr);
 bool SendFrame(SOCKET s, const void* data, uint32_t length);
+// Appends one frame (its 4-byte length, then the payload) to a run of frames that goes out in
+// one send.
+void AppendFrame(std::vector<char>& run, const void* data, uint32_t length);
 // Reads one frame of at most maxLength bytes; false on close, error or a longer frame.
 bool RecvFrame(SOCKET s, std::vector<char>& payload, uint32_t maxLength, StopFlag stop = nullptr);
 bool RecvExact(SOCKET s, void* data, size_t length, StopFlag stop = nullptr);
@@ -31,7 +34,7 @@ unsigned long PeerAddress(SOCKET s);
 // them (a wait and a read cost much under Wine). Nothing else may read the socket meanwhile.
 class FrameReader {
 public:
-    explicit FrameReader(SOCKET s, size_t capacity = 256 * 1024);
+    explicit FrameReader(SOCKET s, size_t capacity = 1024 * 1024);
     // As RecvFrame.
     bool Next(std::vector<char>& payload, uint32_t maxLength, StopFlag stop);
 

@@ -1,5 +1,6 @@
 #include "tests/common/TransferFixtures.h"
 #include "tests/common/LogFile.h"
+#include "devserver/DemoClient.h"
 #include <cstdio>
 
 namespace qvxfer {
@@ -85,12 +86,7 @@ Run::Run(bool open) : stand(true) {
     CQuarvParse greeting;
     REQUIRE(Read(&greeting));
     CQuarvParse login;
-    login.Reset();
-    login.SetCommand("login");
-    login.SetString("id", L"kim");
-    login.SetScrambled("pw", L"kim1234", L"kim");
-    login.SetString("domain", L"demo");
-    login.SetFlag(1);
+    devserver::BuildDemoLogin(login);
     REQUIRE(Send(login));
     CQuarvParse reply;
     REQUIRE(Read(&reply));

@@ -33,19 +33,20 @@ public:
     size_t budget = 0;
 };
 
-// A local file that cannot be read on after some pieces.
+// A local file that cannot be read on past some bytes.
 class CBadSectorTransfer : public CQuarvFileTransfer {
 public:
     using CQuarvFileTransfer::CQuarvFileTransfer;
-    UINT Read(UINT count) override {
-        if (goodReads == 0) {
+    UINT ReadInto(void* bytes, UINT count) override {
+        if (goodBytes == 0) {
             m_dwIoError = ERROR_CRC;
             return 0;
         }
-        --goodReads;
-        return CQuarvFileTransfer::Read(count);
+        UINT n = CQuarvFileTransfer::ReadInto(bytes, count < goodBytes ? count : goodBytes);
+        goodBytes -= n;
+        return n;
     }
-    int goodReads = 0;
+    UINT goodBytes = 0;
 };
 
 // A system that has no thread to give.
@@ -420,10 +421,11 @@ TEST_CASE("A local read error ends an upload with an error and without the end f
     Run run;
     REQUIRE(WriteBytes(run.LocalFile(L"up.bin"), Bytes(100000, 91)));
     auto item = UploadItemOf<CBadSectorTransfer>(run, L"up.bin");
-    item->goodReads = 3;
+    // Three whole frames and a part of one are read before the failure.
+    item->goodBytes = 3 * 8000 + 100;
     REQUIRE(run.StartUpload(*item, nullptr) == "ok");
     CHECK(run.Finish(*item) == "error");
-    CHECK(item->GetDone() == 3 * 8000);
+    CHECK(item->GetDone() == 3 * 8000 + 100);
     // The server saw its channel end inside the file, never an end frame.
     CHECK(qvtest::PumpUntil([&] { return run.stand.server.RequestCount("transfer.upload.cut") == 1; }, 5000));
     CHECK(run.stand.server.RequestCount("transfer.upload.end") == 0);
