@@ -70,10 +70,16 @@ DWORD NextRun(Server::State& state, long long sent) {
     return bytes;
 }
 
-// Waits while the download is paused; false when the channel must end, and *cancelled when the
-// session cancelled the file.
-bool WaitWhilePaused(Server::State& state, Connection& connection, Channel& channel, int sequence, bool* cancelled) {
+// Waits while the download is paused (recording how many bytes had gone when it stopped); false
+// when the channel must end, and *cancelled when the session cancelled the file.
+bool WaitWhilePaused(Server::State& state, Connection& connection, Channel& channel, int sequence, long long sent,
+                     bool* cancelled) {
     std::unique_lock<std::mutex> lock(channel.mutex);
+    if (channel.paused.count(sequence)) {
+        lock.unlock();
+        state.CountRequest("transfer.download.paused", std::to_string(sent));
+        lock.lock();
+    }
     while (channel.paused.count(sequence) && !channel.cancelled.count(sequence) && !connection.closing &&
            !state.stopping) {
         channel.changed.wait_for(lock, kStep);
@@ -99,7 +105,7 @@ bool SendFile(Server::State& state, Connection& connection, Channel& channel, co
     long long sent = 0;
     for (;;) {
         bool cancelled = false;
-        if (!WaitWhilePaused(state, connection, channel, job.sequence, &cancelled)) return false;
+        if (!WaitWhilePaused(state, connection, channel, job.sequence, sent, &cancelled)) return false;
         if (cancelled) break;
         const DWORD want = NextRun(state, sent);
         DWORD n = 0;
@@ -214,18 +220,28 @@ void ServeTransfer(Server::State& state, Connection& connection) {
     auto channel = std::make_shared<Channel>();
     channel->connection = &connection;
     channel->number = number;
-    // Only the first channel for a granted number, from the address the grant went to, gets the
-    // session's files; it is known before the client hears that it may use the channel.
-    bool bound = false;
+    // A channel for a live grant, from the address the grant went to, gets the session's files;
+    // it is known before the client hears that it may use the channel. One that comes while an
+    // older channel of the same run is still open replaces it: the client has given that one up
+    // (it drops a channel that is out of step and opens a new one with the run's number).
+    bool bound = false, replaced = false;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
         auto grant = state.grants.find(number);
-        if (grant != state.grants.end() && grant->second == PeerAddress(s) && !state.channels.count(number)) {
+        if (grant != state.grants.end() && grant->second == PeerAddress(s)) {
+            auto old = state.channels.find(number);
+            if (old != state.channels.end()) {
+                // Its connection lives while its channel is listed: it ends at its next step.
+                old->second->connection->closing = true;
+                old->second->changed.notify_all();
+                replaced = true;
+            }
             state.channels[number] = channel;
             bound = true;
             state.channelArrived.notify_all();
         }
     }
+    if (replaced) state.CountRequest("channel.replaced", std::to_string(number));
     state.CountRequest("channel", std::to_string(number));
     static const char answer[] = "ok";
     bool answered = SendFrameOn(connection, answer, sizeof(answer) - 1);

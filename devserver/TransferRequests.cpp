@@ -5,6 +5,7 @@
 #include "devserver/ServerFiles.h"
 #include "devserver/Wire.h"
 #include "common/QuarvParse.h"
+#include "common/TextConvert.h"
 #include <bcrypt.h>
 #include <chrono>
 
@@ -268,8 +269,14 @@ void OnDownload(MainSession& session, CQuarvParse& request) {
 }
 
 void OnUpload(MainSession& session, CQuarvParse& request) {
-    // The worker's closing "end" (and "error") need no answer: an "ok", "next" or "exist" would
-    // be taken as the answer about the next file.
+    // The closing requests ("end", "error", "cancel") need no answer: an "ok", "next" or "exist"
+    // would be taken as the answer about the next file. A cancelled upload has ended its file
+    // with the end frame all the same: its part stays as it came, for a later "join".
+    if (request.Check("status", L"cancel")) {
+        CTextConvert where(JoinServerPath(Text(request, "path"), Text(request, "name")).c_str());
+        session.state.CountRequest("upload.cancel", where.GetUtf8() ? where.GetUtf8() : "");
+        return;
+    }
     if (!request.Check("status", L"start") && !request.Check("status", L"exist")) return;
     // The client moves on only after "ok", "next" or "exist": a refused row is skipped ("next").
     std::wstring local;
