@@ -23,9 +23,9 @@ bool SendFrameOn(Connection& connection, const void* data, uint32_t length) {
     return SendFrame(connection.socket, data, length);
 }
 
-bool SendRunOn(Connection& connection, const std::vector<char>& run) {
+bool SendRunOn(Connection& connection, FrameRun& run) {
     std::lock_guard<std::mutex> lock(connection.sendMutex);
-    return SendAll(connection.socket, run.data(), run.size());
+    return run.Send(connection.socket);
 }
 
 // True when the client has closed the channel (or it failed); bytes waiting are left alone.
@@ -100,8 +100,7 @@ bool WaitWhilePaused(Server::State& state, Connection& connection, Channel& chan
 bool SendFile(Server::State& state, Connection& connection, Channel& channel, const TransferJob& job) {
     if (!Seek(job.file.Get(), job.offset)) return false;
     std::vector<char> block(kRunBytes);
-    std::vector<char> run;
-    run.reserve(kRunBytes + (kRunBytes / kPiece + 2) * 4);
+    FrameRun run;
     long long sent = 0;
     for (;;) {
         bool cancelled = false;
@@ -111,12 +110,10 @@ bool SendFile(Server::State& state, Connection& connection, Channel& channel, co
         DWORD n = 0;
         if (!ReadFile(job.file.Get(), block.data(), want, &n, nullptr)) return false;
         if (n == 0) break;
-        run.clear();
-        for (DWORD at = 0; at < n; at += kPiece) AppendFrame(run, block.data() + at, n - at < kPiece ? n - at : kPiece);
         sent += n;
         // A short read is the end of the file: its end frame goes in the same send.
         const bool last = n < want && !DropDue(state, sent);
-        if (last) AppendFrame(run, nullptr, 0);
+        run.Cut(block.data(), n, kPiece, last);
         if (!SendRunOn(connection, run)) return false;
         if (ShouldDrop(state, connection, sent)) return false;
         if (last) {

@@ -69,21 +69,65 @@ unsigned long PeerAddress(SOCKET s) {
     return address.sin_addr.s_addr;
 }
 
-void AppendFrame(std::vector<char>& run, const void* data, uint32_t length) {
-    const unsigned char header[4] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
-                                     static_cast<unsigned char>(length >> 16),
-                                     static_cast<unsigned char>(length >> 24)};
-    run.insert(run.end(), header, header + 4);
-    if (length > 0) run.insert(run.end(), static_cast<const char*>(data), static_cast<const char*>(data) + length);
+void WriteLength(void* bytes, uint32_t length) {
+    unsigned char* b = static_cast<unsigned char*>(bytes);
+    b[0] = static_cast<unsigned char>(length);
+    b[1] = static_cast<unsigned char>(length >> 8);
+    b[2] = static_cast<unsigned char>(length >> 16);
+    b[3] = static_cast<unsigned char>(length >> 24);
 }
 
 bool SendFrame(SOCKET s, const void* data, uint32_t length) {
+    unsigned char header[4];
+    WriteLength(header, length);
+    if (length == 0) return SendAll(s, header, 4);
     if (length > (1u << 30)) return false;  // frames are small; this also keeps 4 + length in range
     // One buffer, one send: header and payload never split across writers.
-    std::vector<char> frame;
-    frame.reserve(4 + static_cast<size_t>(length));
-    AppendFrame(frame, data, length);
+    std::vector<char> frame(4 + static_cast<size_t>(length));
+    memcpy(frame.data(), header, 4);
+    memcpy(frame.data() + 4, data, length);
     return SendAll(s, frame.data(), frame.size());
+}
+
+void FrameRun::Cut(const char* bytes, size_t length, uint32_t piece, bool end) {
+    const size_t frames = (length + piece - 1) / piece + (end ? 1 : 0);
+    m_headers.assign(4 * frames, 0);  // sized once: the buffers point into it
+    m_buffers.clear();
+    m_frames = 0;
+    for (size_t at = 0; at < length; at += piece)
+        Add(bytes + at, static_cast<uint32_t>(length - at < piece ? length - at : piece));
+    if (end) Add(nullptr, 0);
+}
+
+void FrameRun::Add(const char* bytes, uint32_t length) {
+    unsigned char* header = m_headers.data() + 4 * m_frames++;
+    WriteLength(header, length);
+    WSABUF buffer;
+    buffer.len = 4;
+    buffer.buf = reinterpret_cast<char*>(header);
+    m_buffers.push_back(buffer);
+    if (length == 0) return;
+    buffer.len = length;
+    buffer.buf = const_cast<char*>(bytes);
+    m_buffers.push_back(buffer);
+}
+
+bool FrameRun::Send(SOCKET s) {
+    size_t next = 0;
+    while (next < m_buffers.size()) {
+        DWORD sent = 0;
+        if (WSASend(s, m_buffers.data() + next, static_cast<DWORD>(m_buffers.size() - next), &sent, 0, nullptr,
+                    nullptr) != 0 ||
+            sent == 0)
+            return false;
+        // A blocking send may take part of the run: go on from where it stopped.
+        while (next < m_buffers.size() && sent >= m_buffers[next].len) sent -= m_buffers[next++].len;
+        if (sent > 0) {
+            m_buffers[next].buf += sent;
+            m_buffers[next].len -= sent;
+        }
+    }
+    return true;
 }
 
 bool RecvFrame(SOCKET s, std::vector<char>& payload, uint32_t maxLength, StopFlag stop) {
