@@ -544,6 +544,7 @@ int wmain(int argc, wchar_t** argv) {
         Row down{"download (worker)", "MB/s", {}}, raw{"raw loopback copy into a file", "MB/s", {}},
             up{"upload (worker)", "MB/s", {}}, bound{"upload pacing bound", "MB/s", {}},
             pause{"  1 ms pause, measured", "ms", {}}, send{"  bare 8000-byte send, measured", "ms", {}},
+            frame{"  upload's own time per frame", "ms", {}},
             downRatio{"download / raw", "ratio", {}}, upRatio{"upload / pacing bound", "ratio", {}},
             downMem{"download peak memory rise", "MiB", {}}, rawMem{"raw copy peak memory rise", "MiB", {}},
             upMem{"upload peak memory rise", "MiB", {}}, peakMem{"process peak memory, any run", "MiB", {}},
@@ -558,9 +559,15 @@ int wmain(int argc, wchar_t** argv) {
             allSame = allSame && d.ok && SameFiles(data + L"\\bench.bin", local + L"\\bench.bin");
             Measure r = Timed(memory, [&] { return RawCopy(address, data + L"\\bench.bin", local + L"\\raw.bin") > 0; });
             allSame = allSame && r.ok && SameFiles(data + L"\\bench.bin", local + L"\\raw.bin");
-            Pacing pacing = MeasurePacing(address);
+            // The bound is measured just before and just after the upload, so that a change in
+            // the machine's load during the upload weighs on both alike.
+            Pacing before = MeasurePacing(address);
             Measure u = Timed(memory, [&] { return client.Upload(local, L"/up", L"bench.bin", size); });
             client.WaitForUploads(++uploads);
+            Pacing after = MeasurePacing(address);
+            Pacing pacing;
+            pacing.pauseMs = (before.pauseMs + after.pauseMs) / 2;
+            pacing.sendMs = (before.sendMs + after.sendMs) / 2;
             allSame = allSame && u.ok && SameFiles(data + L"\\bench.bin", data + L"\\up\\bench.bin");
 
             Measure sd = Timed(memory, [&] {
@@ -588,6 +595,7 @@ int wmain(int argc, wchar_t** argv) {
             bound.values.push_back(pacing.Rate());
             pause.values.push_back(pacing.pauseMs);
             send.values.push_back(pacing.sendMs);
+            frame.values.push_back(u.seconds > 0 ? u.seconds * 1e3 / ((size + kPiece - 1) / kPiece) : 0);
             downRatio.values.push_back(raw.values.back() > 0 ? down.values.back() / raw.values.back() : 0);
             upRatio.values.push_back(bound.values.back() > 0 ? up.values.back() / bound.values.back() : 0);
             downMem.values.push_back(d.riseMiB);
@@ -604,7 +612,7 @@ int wmain(int argc, wchar_t** argv) {
             printf("  run %d done\n", run + 1);
             fflush(stdout);
         }
-        for (const Row* row : {&down, &raw, &downRatio, &up, &bound, &pause, &send, &upRatio, &downMem, &rawMem,
+        for (const Row* row : {&down, &raw, &downRatio, &up, &bound, &pause, &send, &frame, &upRatio, &downMem, &rawMem,
                                &upMem, &peakMem, &smallDown, &smallDownRate, &oneDown, &smallUp, &smallUpRate,
                                &oneUp, &smallMem})
             PrintRow(*row);

@@ -68,7 +68,7 @@ struct in_addr;
 
 #define SOCK_LINE_SIZE 8192   // a received line with its line feed
 #define SOCK_CHUNK_SIZE 16    // one step of the line reader
-#define SOCK_AHEAD_SIZE (1024 * 1024)  // read-ahead of a blocking socket's frame reader, at most
+#define SOCK_AHEAD_SIZE (1024 * 1024)  // the most a blocking socket reads ahead at once
 #define SOCK_RECEIVE_TIMEOUT 60000
 #define SOCK_UI_SEND_TIMEOUT 10000  // a send on the owner window's thread
 #define SOCK_RECONNECT_INTERVAL 60000
@@ -171,7 +171,8 @@ public:
     void SetSendTimeout(DWORD milliseconds) { m_dwUiSendTimeout = milliseconds; }
     void SetReceiveTimeout(DWORD milliseconds);
     DWORD GetReceiveTimeout() const { return m_dwReceiveTimeout; }
-    // The most one read of a blocking frame reader takes off the stream (1 to SOCK_AHEAD_SIZE).
+    // The most one read of a blocking socket takes off the stream (1 to SOCK_AHEAD_SIZE); a line
+    // read takes at most a line's worth of it.
     void SetReadAhead(DWORD bytes);
     void SetReconnectInterval(DWORD milliseconds) { m_dwReconnectInterval = milliseconds; }
 

@@ -139,7 +139,47 @@ bool RecvFrame(SOCKET s, std::vector<char>& payload, uint32_t maxLength, StopFla
     return length == 0 || RecvExact(s, payload.data(), length, stop);
 }
 
-FrameReader::FrameReader(SOCKET s, size_t capacity) : m_socket(s), m_buffer(capacity) {}
+FrameReader::FrameReader(SOCKET s, size_t capacity)
+    : m_socket(s), m_buffer(capacity), m_event(WSACreateEvent()) {}
+
+bool FrameReader::Fill(StopFlag stop) {
+    if (!m_event) {
+        // No event to wait on: the plain way.
+        if (!WaitReadable(m_socket, stop)) return false;
+        int n = recv(m_socket, m_buffer.data() + m_end, static_cast<int>(m_buffer.size() - m_end), 0);
+        if (n <= 0) return false;
+        m_end += static_cast<size_t>(n);
+        return true;
+    }
+    // One overlapped read, waited for in short steps so that a stop is seen: a read with bytes
+    // waiting costs one call, where a wait for readiness and then a read cost several.
+    WSABUF piece;
+    piece.len = static_cast<ULONG>(m_buffer.size() - m_end);
+    piece.buf = m_buffer.data() + m_end;
+    WSAOVERLAPPED ov{};
+    ov.hEvent = m_event.Get();
+    DWORD got = 0, flags = 0;
+    if (WSARecv(m_socket, &piece, 1, &got, &flags, &ov, nullptr) != 0) {
+        if (WSAGetLastError() != WSA_IO_PENDING) return false;
+        for (;;) {
+            if (WaitForSingleObject(m_event.Get(), 50) == WAIT_OBJECT_0) {
+                if (WSAGetOverlappedResult(m_socket, &ov, &got, FALSE, &flags)) break;
+                if (WSAGetLastError() != WSA_IO_INCOMPLETE) return false;
+                // A signal left on the event by an earlier read: clear it and look again.
+                ResetEvent(m_event.Get());
+                if (WSAGetOverlappedResult(m_socket, &ov, &got, FALSE, &flags)) break;
+                if (WSAGetLastError() != WSA_IO_INCOMPLETE) return false;
+            } else if (stop && *stop) {
+                CancelIoEx(reinterpret_cast<HANDLE>(m_socket), &ov);
+                WSAGetOverlappedResult(m_socket, &ov, &got, TRUE, &flags);
+                return false;
+            }
+        }
+    }
+    if (got == 0) return false;  // the peer closed
+    m_end += got;
+    return true;
+}
 
 bool FrameReader::Need(size_t bytes, StopFlag stop) {
     if (m_end - m_begin >= bytes) return true;
@@ -149,13 +189,8 @@ bool FrameReader::Need(size_t bytes, StopFlag stop) {
         m_begin = 0;
     }
     if (m_buffer.size() < bytes) m_buffer.resize(bytes);
-    while (m_end < bytes) {
-        if (!WaitReadable(m_socket, stop)) return false;
-        size_t room = m_buffer.size() - m_end;
-        int n = recv(m_socket, m_buffer.data() + m_end, static_cast<int>(room > 1048576 ? 1048576 : room), 0);
-        if (n <= 0) return false;
-        m_end += static_cast<size_t>(n);
-    }
+    while (m_end < bytes)
+        if ((stop && *stop) || !Fill(stop)) return false;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Blocking socket helpers of the stand-in servers: whole sends, lines and frames.
 #include <winsock2.h>
+#include "frame/UniqueHandle.h"
 #include <atomic>
 #include <string>
 #include <vector>
@@ -55,10 +56,13 @@ public:
 
 private:
     bool Need(size_t bytes, StopFlag stop);
+    // Reads what the stream has into the free room (at least a byte); false on close, error or stop.
+    bool Fill(StopFlag stop);
     SOCKET m_socket;
     std::vector<char> m_buffer;
     size_t m_begin = 0;
     size_t m_end = 0;
+    CKernelHandle m_event;  // the reads' event, for the reader's life
 };
 
 }
