@@ -228,7 +228,8 @@ void ServeTransfer(Server::State& state, Connection& connection) {
         if (grant != state.grants.end() && grant->second == PeerAddress(s)) {
             auto old = state.channels.find(number);
             if (old != state.channels.end()) {
-                // Its connection lives while its channel is listed: it ends at its next step.
+                // Its connection cannot go while its channel is listed here: told to end, it does
+                // at its next step.
                 old->second->connection->closing = true;
                 old->second->changed.notify_all();
                 replaced = true;
