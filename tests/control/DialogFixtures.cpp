@@ -81,6 +81,18 @@ void Click(CWnd* dialog, int id) {
     ::SendMessageW(dialog->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
+void MouseClick(CWnd* dialog, int id) {
+    HWND control = ::GetDlgItem(dialog->GetSafeHwnd(), id);
+    REQUIRE(control != nullptr);
+    REQUIRE(::IsWindowEnabled(control));
+    RECT r;
+    ::GetClientRect(control, &r);
+    LPARAM at = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+    ::SendMessageW(control, WM_MOUSEMOVE, 0, at);
+    ::SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(control, WM_LBUTTONUP, 0, at);
+}
+
 void PostKey(CWnd* dialog, int id, UINT key) {
     HWND control = ::GetDlgItem(dialog->GetSafeHwnd(), id);
     REQUIRE(control != nullptr);
@@ -90,7 +102,7 @@ void PostKey(CWnd* dialog, int id, UINT key) {
 
 HWND FocusIn(CWnd* dialog) {
     HWND window = dialog->GetSafeHwnd();
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
         HWND focus = ::GetFocus();
         if (focus && (focus == window || ::IsChild(window, focus))) return focus;
         ::SetForegroundWindow(window);

@@ -48,6 +48,8 @@ HWND FindThreadDialog();
 void Type(CWnd* dialog, int id, const wchar_t* text);
 // A click on a button of the dialog, as its parent gets it.
 void Click(CWnd* dialog, int id);
+// A press and release of the left mouse button in the middle of a control.
+void MouseClick(CWnd* dialog, int id);
 // A key pressed and released on a control of the dialog, through the dialog's own loop (posted).
 void PostKey(CWnd* dialog, int id, UINT key);
 // The control of the dialog that has the focus. Test programs share one display, so another one
