@@ -3,7 +3,9 @@
 #include "tests/control/DialogFixtures.h"
 #include "control/explorer/Search.h"
 #include "control/explorer/SearchRes.h"
+#include "tests/control/LiveMain.h"
 #include "common/QuarvText.h"
+#include <set>
 
 namespace {
 
@@ -141,4 +143,41 @@ TEST_CASE("Search hands the view one file search of the word from the top folder
     CHECK(request->GetString("value") == L"Q3 report & plan");
     CHECK(request->GetString("path") == L"/");
     CHECK_FALSE(request->IsKey("option"));
+}
+
+TEST_CASE("A search on the stand-in server finds the user's files with their folders whichever option is chosen") {
+    qvctl::LiveMain main(L"kim", L"kim1234");
+    SearchStand stand;
+    // The explorer view posts the form's request to the main control for sending.
+    stand.view.Answer(MM_SEARCH, [&](WPARAM, LPARAM argument) -> LRESULT {
+        main.window.SendMessage(WM_QUARV_COMMAND, MM_SEND, argument);
+        return 0;
+    });
+    qvtest::MessageBoxRecorder boxes;
+    qvctl::Type(stand.form, IDC_SEARCH_EDIT, L"TXT");
+    std::vector<std::set<std::string>> found;
+    for (int option : {IDC_SEARCH_OWN, IDC_SEARCH_SHARE, IDC_SEARCH_ALL}) {
+        CAPTURE(option);
+        stand.form->GetDlgItem(option)->SendMessage(BM_CLICK);
+        qvctl::MouseClick(stand.form, IDC_SEARCH_BUTTON);
+        std::set<std::string> rows;
+        int count = -1;
+        for (const auto& reply : main.Deliver()) {
+            CHECK(reply->IsSubCommand("search"));
+            if (reply->Check("status", L"end")) count = reply->GetInt("count");
+            else rows.insert(qvtest::Narrow(reply->GetString("path")) + " | " + qvtest::Narrow(reply->GetString("name")));
+        }
+        CHECK(count == static_cast<int>(rows.size()));
+        found.push_back(rows);
+    }
+    for (const char* row : {"/ | readme.txt", "/문서 | 회의록 3월.txt", "/문서 | 빈 파일.txt",
+                            "/문서/2024 보고서 | 1분기 실적.txt", "/공유 폴더 | 제안서 초안.txt",
+                            "/공유 폴더/참고자료 | links.txt"}) {
+        CAPTURE(row);
+        CHECK(found[0].count(row) == 1);
+    }
+    for (const std::string& row : found[0]) CHECK(row.find(".txt") != std::string::npos);
+    CHECK(found[1] == found[0]);
+    CHECK(found[2] == found[0]);
+    CHECK(boxes.boxes.empty());
 }

@@ -1,6 +1,7 @@
 // The remote file picker against stand-ins for the main control and the send-mail dialog: its
 // listings, rows, history buttons and picked records.
 #include "tests/control/DialogFixtures.h"
+#include "tests/control/LiveMain.h"
 #include "control/explorer/SelectFile.h"
 #include "control/explorer/SelectFileRes.h"
 #include "control/main/LoginInfo.h"
@@ -11,6 +12,7 @@
 #include "ui/SystemImageList.h"
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -341,4 +343,60 @@ TEST_CASE("Names the server gives are never made, emptied or removed on this dis
     CHECK(::GetFileAttributesW((temp + made).c_str()) == INVALID_FILE_ATTRIBUTES);
     ::DeleteFileW((temp + file).c_str());
     ::RemoveDirectoryW((temp + folder).c_str());
+}
+
+TEST_CASE("The picker walks a user's folders on the stand-in server and picks its files") {
+    qvctl::LiveMain main(L"kim", L"kim1234");
+    qvctl::EnglishTexts texts;
+    CQuarvSettings::WriteProgramFolder(GetProgramFolder());
+    qvctl::CStandIn mail(qvctl::Role::HostWindow, true);
+    SetActiveForm(&mail);
+    std::vector<dstest::Record> listed;
+    CSelectFile picker(&mail);
+    qvctl::ModalScript script;
+    script
+        .Then([&](CWnd* d) {
+            main.Deliver();
+            for (const wchar_t* alias : {L"readme.txt", L"문서", L"사진", L"공유 폴더"}) {
+                CAPTURE(qvtest::Narrow(alias));
+                CHECK(RowOf(d, alias) >= 0);
+            }
+            CHECK_FALSE(Enabled(d, IDC_SELECTFILE_UP));
+            DoubleClick(d, L"문서");
+            listed = main.Deliver();
+            CHECK(qvctl::TextOf(d, IDC_SELECTFILE_PATH) == L"//문서");
+            CHECK(ListOf(d)->GetItemCount() == 3);
+            CHECK(Enabled(d, IDC_SELECTFILE_UP));
+            CHECK(Enabled(d, IDC_SELECTFILE_BACK));
+            qvctl::HoldForScreenshot();
+        })
+        .Then([&](CWnd* d) {
+            // Up to the top and down again: the server lists both the same way.
+            qvctl::MouseClick(d, IDC_SELECTFILE_UP);
+            main.Deliver();
+            CHECK(RowOf(d, L"readme.txt") >= 0);
+            CHECK_FALSE(Enabled(d, IDC_SELECTFILE_UP));
+            DoubleClick(d, L"문서");
+            main.Deliver();
+            Select(d, {L"2024 보고서", L"회의록 3월.txt", L"빈 파일.txt"});
+            qvctl::Click(d, IDOK);
+        });
+    CHECK(script.Run(picker) == IDOK);
+    CHECK(GetActiveForm() == &mail);
+    REQUIRE(mail.Count(MM_PICK) == 2);
+    std::map<std::wstring, __int64> sizes;
+    for (const auto& reply : listed) sizes[reply->GetString("name").GetString()] = reply->GetInt64("size");
+    for (const auto& command : mail.commands) {
+        if (command.code != MM_PICK) continue;
+        const CQuarvParse& pick = *command.record;
+        const std::wstring name = pick.GetString("name").GetString();
+        CAPTURE(qvtest::Narrow(name.c_str()));
+        CHECK((name == L"회의록 3월.txt" || name == L"빈 파일.txt"));
+        CHECK(pick.GetInt64("size") == sizes[name]);
+        CHECK(pick.GetString("path") == L"//문서");
+        CHECK(pick.GetString("sid") == L"kim");
+        CHECK(pick.GetString("status") == L"server");
+    }
+    CHECK(sizes[L"회의록 3월.txt"] > 0);
+    SetActiveForm(nullptr);
 }
