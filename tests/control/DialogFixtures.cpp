@@ -1,4 +1,6 @@
 #include "tests/control/DialogFixtures.h"
+#include "common/PathUtil.h"
+#include "common/QuarvSettings.h"
 #include "common/QuarvText.h"
 
 namespace qvctl {
@@ -122,7 +124,19 @@ std::wstring TextOf(HWND window) {
 
 std::wstring TextOf(CWnd* dialog, int id) { return TextOf(::GetDlgItem(dialog->GetSafeHwnd(), id)); }
 
-EnglishTexts::EnglishTexts() { REQUIRE(CQuarvText::Load(L"English (US)") == 1); }
+void LoadLanguage(const wchar_t* language, const wchar_t* cancel) {
+    CQuarvSettings::WriteProgramFolder(GetProgramFolder());
+    // Known Wine difference: the existence test opens the file without sharing, and Wine may
+    // count that handle against another test program reading the same file at that moment.
+    bool loaded = false;
+    for (int attempt = 0; attempt < 20 && !loaded; ++attempt) {
+        if (attempt) ::Sleep(25);
+        loaded = CQuarvText::Load(language) == 1 && GetLangText(9104) == cancel;
+    }
+    REQUIRE_MESSAGE(loaded, qvtest::Narrow(language) << " texts loaded");
+}
+
+EnglishTexts::EnglishTexts() { LoadLanguage(L"English (US)", L"Cancel"); }
 
 void HoldForScreenshot() {
     wchar_t value[32] = {};

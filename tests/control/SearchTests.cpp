@@ -4,7 +4,6 @@
 #include "control/explorer/Search.h"
 #include "control/explorer/SearchRes.h"
 #include "tests/control/LiveMain.h"
-#include "common/QuarvText.h"
 #include <set>
 
 namespace {
@@ -96,12 +95,12 @@ TEST_CASE("The search form is made by its class name, runs its own initial updat
 
 TEST_CASE("A language change relabels the search form") {
     SearchStand stand;
-    REQUIRE(CQuarvText::Load(L"Korean") == 1);
+    qvctl::LoadLanguage(L"Korean", L"취소");
     stand.form->SendMessage(WM_QUARV_COMMAND, MM_LANGUAGE, MM_REFRESH);
     CHECK(qvctl::TextOf(stand.form, IDC_SEARCH_LABEL) == L"파일이름");
     CHECK(qvctl::TextOf(stand.form, IDC_SEARCH_ALL) == L"전체에서 찾기");
     CHECK(qvctl::TextOf(stand.form, IDC_SEARCH_BUTTON) == L"검색");
-    REQUIRE(CQuarvText::Load(L"English (US)") == 1);
+    qvctl::LoadLanguage(L"English (US)", L"Cancel");
     stand.form->SendMessage(WM_QUARV_COMMAND, MM_LANGUAGE, MM_REFRESH);
     CHECK(qvctl::TextOf(stand.form, IDC_SEARCH_BUTTON) == L"Search");
 }
