@@ -49,12 +49,6 @@ void DeleteServerItem(FILEITEMDATA* item) {
 }
 
 namespace {
-// Shell information by file attributes: the shell looks at the name's extension only.
-bool ShellInfoByName(LPCWSTR name, BOOL folder, UINT flags, SHFILEINFOW* info) {
-    CString asked = name && *name ? name : L"item";
-    return ::SHGetFileInfoW(asked, folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL, info, sizeof(*info),
-                            flags | SHGFI_USEFILEATTRIBUTES) != 0;
-}
 
 // What the shell says of a name by attributes depends on its extension and kind alone: asked
 // once per extension (a listing of thousands of files would otherwise ask thousands of times).
@@ -67,8 +61,7 @@ const ShellAnswer& AnswerFor(LPCWSTR name, BOOL folder) {
     std::wstring key = folder ? L"/" : L".";
     if (!folder && name) {
         const wchar_t* dot = wcsrchr(name, L'.');
-        const wchar_t* separator = wcspbrk(dot ? dot : L"", L"\\/");
-        if (dot && !separator) {
+        if (dot && !wcspbrk(dot, L"\\/")) {
             std::wstring extension = dot;
             ::CharLowerBuffW(&extension[0], static_cast<DWORD>(extension.size()));
             key += extension;
@@ -76,13 +69,10 @@ const ShellAnswer& AnswerFor(LPCWSTR name, BOOL folder) {
     }
     auto found = answers.find(key);
     if (found != answers.end()) return found->second;
-    ShellAnswer answer{0, CString()};
     // A stand-in name with the extension: the name itself never reaches the shell.
-    CString asked = folder ? CString(L"folder") : CString(L"file") + CString(key.c_str() + 1);
-    SHFILEINFOW info{};
-    if (ShellInfoByName(asked, folder, SHGFI_SYSICONINDEX | SHGFI_SMALLICON, &info)) answer.icon = info.iIcon;
-    SHFILEINFOW type{};
-    if (ShellInfoByName(asked, folder, SHGFI_TYPENAME, &type)) answer.type = type.szTypeName;
+    const CString asked = folder ? CString(L"folder") : CString(L"file") + CString(key.c_str() + 1);
+    ShellAnswer answer{CSystemImageList::Global.GetIconOfName(asked, folder),
+                       CSystemImageList::Global.GetTypeOfName(asked, folder)};
     return answers.emplace(key, answer).first->second;
 }
 

@@ -1,5 +1,6 @@
 #include "tests/control/ExplorerFixtures.h"
 #include "tests/control/DropFixtures.h"
+#include "tests/control/DialogFixtures.h"
 #include "control/main/WindowRegistry.h"
 #include "common/QuarvText.h"
 #include <vector>
@@ -95,7 +96,10 @@ void MenuPicker::Poll() {
     else ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
-Language::Language(const wchar_t* name) { REQUIRE(CQuarvText::Load(name) == 1); }
+Language::Language(const wchar_t* name) {
+    // The text of Cancel (9104) in the language tells that its file was the one read.
+    LoadLanguage(name, wcscmp(name, L"Korean") == 0 ? L"취소" : wcscmp(name, L"Chinese") == 0 ? L"取消" : L"Cancel");
+}
 
 }
 
@@ -128,6 +132,18 @@ void ClickAt(CWnd* wnd, CPoint client, bool right, bool twice) {
         wnd->PostMessage(up, 0, at);
     }
     qvtest::Pump(60);
+}
+
+std::unique_ptr<MenuPicker> RightClickMenu(CWnd* wnd, CPoint client, UINT choose, int tries) {
+    std::unique_ptr<MenuPicker> picker;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (attempt) qvtest::Pump(100);
+        picker.reset(new MenuPicker(choose));
+        ClickAt(wnd, client, true);
+        qvtest::Pump(50);
+        if (picker->opened) break;
+    }
+    return picker;
 }
 
 void PressKey(CWnd* wnd, UINT key) {

@@ -605,11 +605,9 @@ TEST_CASE("The list's drop query, keys and menu") {
     CHECK(stage.view.Last(MM_REFRESH)->argument == 4);
     int shown = CPropertyDialog::GetShowingCount();
     // The menu of a row: the right-clicked row is what Property and Share take.
-    qvctl::MenuPicker picker(ID_CONTROLMENU_SHARE);
-    qvctl::ClickAt(&list, qvctl::CentreOf(list, 0), true);
-    qvtest::Pump(50);
-    CHECK(picker.opened);
-    CHECK(qvctl::Enabled(picker, ID_CONTROLMENU_SHARE));
+    auto picker = qvctl::RightClickMenu(&list, qvctl::CentreOf(list, 0), ID_CONTROLMENU_SHARE);
+    REQUIRE(picker->opened);
+    CHECK(qvctl::Enabled(*picker, ID_CONTROLMENU_SHARE));
     CHECK(stage.focused == 210);
     REQUIRE(CPropertyDialog::GetShowingCount() == shown + 1);
     const CQuarvParse& share = CPropertyDialog::GetLastShowing().record;
@@ -619,12 +617,7 @@ TEST_CASE("The list's drop query, keys and menu") {
     CHECK(N(share.GetString("name")) == "dir");
 
     // F10 (a system key) after a right-click that hit no row: the folder shown.
-    {
-        qvctl::MenuPicker closed(0);
-        qvctl::ClickAt(&list, CPoint(client.Width() / 2, client.bottom - 10), true);
-        qvtest::Pump(50);
-        CHECK(closed.opened);
-    }
+    CHECK(qvctl::RightClickMenu(&list, CPoint(client.Width() / 2, client.bottom - 10), 0)->opened);
     list.SetFocus();
     qvctl::PressKey(&list, VK_F10);
     REQUIRE(CPropertyDialog::GetShowingCount() == shown + 2);

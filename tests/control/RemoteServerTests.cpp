@@ -268,14 +268,13 @@ TEST_CASE("Against the server: a share with the download right only refuses dele
     stage.Settle();
     CHECK(Exists(c.stand.server.UserFolder(L"demo", L"kim") + L"\\공유 폴더\\제안서 초안.txt"));
     // The menu offers what the rights allow: download and mail, no delete or rename.
-    qvctl::MenuPicker picker(0);
-    qvctl::ClickAt(&stage.list, qvctl::CentreOf(stage.list, 1), true);
-    qvtest::Pump(50);
-    CHECK(qvctl::Enabled(picker, ID_CONTROLMENU_DOWNLOAD));
-    CHECK(qvctl::Enabled(picker, ID_CONTROLMENU_SENDMAIL));
-    CHECK_FALSE(qvctl::Enabled(picker, ID_CONTROLMENU_DELETE));
-    CHECK_FALSE(qvctl::Enabled(picker, ID_CONTROLMENU_RENAME));
-    CHECK_FALSE(qvctl::Enabled(picker, ID_CONTROLMENU_NEWFOLDER));
+    auto picker = qvctl::RightClickMenu(&stage.list, qvctl::CentreOf(stage.list, 1), 0);
+    REQUIRE(picker->opened);
+    CHECK(qvctl::Enabled(*picker, ID_CONTROLMENU_DOWNLOAD));
+    CHECK(qvctl::Enabled(*picker, ID_CONTROLMENU_SENDMAIL));
+    CHECK_FALSE(qvctl::Enabled(*picker, ID_CONTROLMENU_DELETE));
+    CHECK_FALSE(qvctl::Enabled(*picker, ID_CONTROLMENU_RENAME));
+    CHECK_FALSE(qvctl::Enabled(*picker, ID_CONTROLMENU_NEWFOLDER));
 }
 
 TEST_CASE("Against the server: a protected share answered wrong then right opens and its files are listed") {

@@ -74,9 +74,8 @@ void PressAndMove(POINT from, POINT to) {
 
 // A right-click on a node and the menu item a person picks (0: the menu closed with Esc).
 std::unique_ptr<qvctl::MenuPicker> RightClickAndPick(RemoteStage& stage, HTREEITEM node, UINT item) {
-    auto picker = std::make_unique<qvctl::MenuPicker>(item);
-    qvctl::ClickAt(&stage.tree, qvctl::CentreOf(stage.tree, node), true);
-    qvtest::Pump(50);
+    auto picker = qvctl::RightClickMenu(&stage.tree, qvctl::CentreOf(stage.tree, node), item);
+    REQUIRE(picker->opened);
     return picker;
 }
 
