@@ -253,7 +253,8 @@ int wmain(int argc, wchar_t** argv) {
             fprintf(stderr, "transfer_bench: %s\n", error.c_str());
             return 1;
         }
-        const std::wstring served = options.dataFolder + L"\\files\\demo\\bench.bin";
+        const std::wstring home = server.UserFolder(L"demo", L"kim");
+        const std::wstring served = home + L"\\bench.bin";
         printf("transfer_bench: %llu MiB on %s\n", mib, address.c_str());
         if (!MakeFile(served, size)) {
             fprintf(stderr, "transfer_bench: cannot make the test file\n");
@@ -273,7 +274,7 @@ int wmain(int argc, wchar_t** argv) {
         request.SetString("id", L"kim");
         request.SetScrambled("pw", L"kim1234", L"kim");
         request.SetString("domain", L"demo");
-        request.SetFlag(1);
+        request.SetFlag(2);  // as the transfer program logs in: no lists follow the reply
         bool ready = Ask(main, request, reply) && StatusOf(reply) == "ok";
         request.Reset();
         request.SetCommand("file");
@@ -327,7 +328,7 @@ int wmain(int argc, wchar_t** argv) {
         item.SetString("type", L"F");
         item.SetString("path", local.c_str());
         item.SetString("target", L"/up");
-        CreateDirectoryW((options.dataFolder + L"\\files\\demo\\up").c_str(), nullptr);
+        CreateDirectoryW((home + L"\\up").c_str(), nullptr);
         CQuarvFileTransfer up(&owner, 0, &item);
         request.Reset();
         request.SetCommand("upload");
@@ -348,7 +349,7 @@ int wmain(int argc, wchar_t** argv) {
         up.Close();
         // The server has the whole file once it has read the end frame.
         for (int i = 0; i < 100 && server.RequestCount("transfer.upload.end") == 0; ++i) Sleep(50);
-        const bool upSame = SameFiles(served, options.dataFolder + L"\\files\\demo\\up\\bench.bin");
+        const bool upSame = SameFiles(served, home + L"\\up\\bench.bin");
         GetSocketManager()->Close();
         main.Close();
 

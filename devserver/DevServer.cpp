@@ -1,5 +1,6 @@
 #include "devserver/ServerState.h"
 #include "common/QuarvParse.h"
+#include "devserver/ServerFiles.h"
 #include "devserver/Wire.h"
 #include <ws2tcpip.h>
 
@@ -35,11 +36,12 @@ SOCKET Listen(const std::string& address, int port, std::string* error) {
     return s;
 }
 
-void Accept(Server::State* state, SOCKET listener, int port) {
+void Accept(Server::State* state, Listener* listener) {
+    const int port = listener->port;
     for (;;) {
-        SOCKET s = accept(listener, nullptr, nullptr);
+        SOCKET s = accept(listener->socket, nullptr, nullptr);
         if (s == INVALID_SOCKET) {
-            if (state->stopping) return;  // the listener was closed
+            if (state->stopping || listener->closed) return;  // the listener was closed
             // A client that reset before it was taken: the port keeps serving the others.
             Sleep(1);
             continue;
@@ -77,6 +79,7 @@ void Accept(Server::State* state, SOCKET listener, int port) {
             try {
                 if (port == st->options.mainPort) ServeMain(*st, *conn);
                 else if (port == st->options.updatePort) ServeUpdate(*st, *conn);
+                else if (port == st->options.webPort) ServeWeb(*st, *conn);
                 else ServeTransfer(*st, *conn);
             } catch (...) {
             }
@@ -97,6 +100,39 @@ void Accept(Server::State* state, SOCKET listener, int port) {
         });
         state->connections.push_back(std::move(c));
     }
+}
+
+// Binds the port and starts accepting on it; false (with the reason) when it cannot be bound.
+bool StartListener(Server::State* state, int port, std::string* error) {
+    SOCKET s = Listen(state->options.address, port, error);
+    if (s == INVALID_SOCKET) return false;
+    auto listener = std::make_unique<Listener>();
+    listener->socket = s;
+    listener->port = port;
+    listener->thread = std::thread(&Accept, state, listener.get());
+    std::lock_guard<std::mutex> lock(state->listenerMutex);
+    state->listeners.push_back(std::move(listener));
+    return true;
+}
+
+// Closes the listeners of the port (every port for 0) and joins their threads.
+void StopListeners(Server::State* state, int port) {
+    std::vector<std::unique_ptr<Listener>> stopped;
+    {
+        std::lock_guard<std::mutex> lock(state->listenerMutex);
+        auto& list = state->listeners;
+        for (auto it = list.begin(); it != list.end();) {
+            if (port == 0 || (*it)->port == port) {
+                (*it)->closed = true;
+                closesocket((*it)->socket);
+                stopped.push_back(std::move(*it));
+                it = list.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& l : stopped) l->thread.join();
 }
 
 }
@@ -138,14 +174,15 @@ bool Server::Start(const Options& options, std::string* error) {
         m_state.reset();
         return false;
     }
-    for (int port : {options.mainPort, options.transferPort, options.updatePort}) {
-        SOCKET s = Listen(options.address, port, error);
-        if (s == INVALID_SOCKET) {
+    // The web server's files: the updater and the setup packages, of the release and of the test.
+    for (const wchar_t* folder : {L"\\web", L"\\web\\lumbrel", L"\\web\\test"})
+        CreateDirectoryW((options.dataFolder + folder).c_str(), nullptr);
+    for (int port : {options.mainPort, options.transferPort, options.updatePort, options.webPort}) {
+        if (port == 0) continue;
+        if (!StartListener(m_state.get(), port, error)) {
             Stop();
             return false;
         }
-        m_state->listeners.push_back(s);
-        m_state->acceptors.emplace_back(&Accept, m_state.get(), s, port);
     }
     return true;
 }
@@ -153,8 +190,7 @@ bool Server::Start(const Options& options, std::string* error) {
 void Server::Stop() {
     if (!m_state) return;
     m_state->stopping = true;
-    for (SOCKET s : m_state->listeners) closesocket(s);
-    for (auto& t : m_state->acceptors) t.join();
+    StopListeners(m_state.get(), 0);
     std::vector<std::unique_ptr<Connection>> connections;
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
@@ -246,6 +282,72 @@ void Server::DropMainConnections() {
             c->closing = true;
             shutdown(c->socket, SD_BOTH);
         }
+}
+
+void Server::SetUpdateReply(UpdateKind kind, const UpdateReply& reply) {
+    if (!m_state) return;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->updateReplies[static_cast<int>(kind)] = reply;
+    m_state->updateStarts[static_cast<int>(kind)] = 0;
+}
+
+void Server::SetRefuseUpdate(bool refuse) {
+    if (!m_state) return;
+    bool listening = false;
+    {
+        std::lock_guard<std::mutex> lock(m_state->listenerMutex);
+        for (auto& l : m_state->listeners) listening = listening || l->port == m_state->options.updatePort;
+    }
+    if (refuse && listening) StopListeners(m_state.get(), m_state->options.updatePort);
+    else if (!refuse && !listening) StartListener(m_state.get(), m_state->options.updatePort, nullptr);
+}
+
+void Server::SetWebFault(const WebFault& fault) {
+    if (!m_state) return;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->webFault = fault;
+}
+
+std::wstring Server::WebFile(const std::string& type, const std::string& dir) const {
+    return m_state ? WebFilePath(*m_state, type, dir) : std::wstring();
+}
+
+bool Server::GenerateFolder(const std::wstring& domain, const std::wstring& user, const std::wstring& name, int count) {
+    if (!m_state || !m_state->store.FindUser(domain, user)) return false;
+    std::wstring folder;
+    if (!MapServerPath(m_state->store.UserFolder(domain, user), L"/", name, &folder)) return false;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (int i = 0; i < count; ++i) {
+        wchar_t entry[40];
+        if (i % 100 == 99) {
+            swprintf(entry, 40, L"\\folder %05d", i);
+            if (!CreateDirectoryW((folder + entry).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+            continue;
+        }
+        swprintf(entry, 40, L"\\file %05d.dat", i);
+        // Case-sensitive names: Wine then looks the new name up without reading the whole folder.
+        HANDLE file = CreateFileW((folder + entry).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_POSIX_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        // Sizes differ so that size columns and sorts have something to show.
+        char bytes[64] = {};
+        DWORD written = 0;
+        WriteFile(file, bytes, static_cast<DWORD>(i % 64), &written, nullptr);
+        CloseHandle(file);
+    }
+    return true;
+}
+
+std::wstring Server::UserFolder(const std::wstring& domain, const std::wstring& user) const {
+    return m_state ? m_state->store.UserFolder(domain, user) : std::wstring();
+}
+
+std::wstring Server::DeptFolder(const std::wstring& domain, const std::wstring& code) const {
+    return m_state ? m_state->store.DeptFolder(domain, code) : std::wstring();
+}
+
+std::wstring Server::AdminFolder(const std::wstring& domain) const {
+    return m_state ? m_state->store.AdminFolder(domain) : std::wstring();
 }
 
 }

@@ -17,50 +17,27 @@ void Greet(MainSession& session) {
     session.Send(r);
 }
 
-void OnLogin(MainSession& session, CQuarvParse& request) {
-    std::wstring domain = request.GetString("domain").GetString();
-    std::wstring id = request.GetString("id").GetString();
-    std::wstring pw = request.GetString("pw").GetString();
-    const User* user = session.state.store.FindUser(domain, id);
-    const Domain* d = session.state.store.FindDomain(domain);
-    CQuarvParse r;
-    r.SetCommand("login");
-    if (!user || !d || user->password != pw) {
-        r.SetString("status", L"error");
-        r.SetInt("num", 1101);  // unknown user or wrong password
-        session.Send(r);
-        return;
-    }
-    session.user = user;
-    r.SetString("status", L"ok");
-    r.SetString("id", user->id.c_str());
-    r.SetString("domain", user->domain.c_str());
-    r.SetString("name", user->name.c_str());
-    r.SetString("domainname", d->name.c_str());
-    r.SetString("deptname", user->deptName.c_str());
-    r.SetString("dutyname", user->dutyName.c_str());
-    r.SetInt("author", user->author);
-    r.SetInt64("quota", user->quota);
-    r.SetInt64("dquota", d->quota);
-    r.SetInt64("size", 0);
-    r.SetInt("ucount", d->userLimit);
-    r.SetString("email", user->email.c_str());
-    r.SetInt("trafficupload", user->trafficUpload);
-    r.SetInt("trafficdownload", user->trafficDownload);
-    session.Send(r);
 }
 
-void OnLogout(MainSession& session, CQuarvParse&) {
-    session.user = nullptr;
-    CQuarvParse r;
-    r.SetCommand("logout");
-    r.SetString("status", L"ok");
-    session.Send(r);
+bool MainSession::Send(CQuarvParse& record) {
+    if (!m_batching || state.splitDelay != 0) return SendRecord(state, connection, record);
+    record.Build();
+    m_held.append(record.GetText(), static_cast<size_t>(record.GetLength()));
+    return m_held.size() < 65536 || Flush();
 }
 
+bool MainSession::Flush() {
+    if (m_held.empty()) return true;
+    std::lock_guard<std::mutex> lock(connection.sendMutex);
+    bool sent = SendAll(connection.socket, m_held.data(), m_held.size());
+    m_held.clear();
+    return sent;
 }
 
-bool MainSession::Send(CQuarvParse& record) { return SendRecord(state, connection, record); }
+MainSession::Batch::~Batch() {
+    m_session.Flush();
+    m_session.m_batching = false;
+}
 
 void ServeMain(Server::State& state, Connection& connection) {
     MainSession session{state, connection};
@@ -89,9 +66,7 @@ void ServeMain(Server::State& state, Connection& connection) {
             session.Send(r);
             continue;
         }
-        if (command == "login") OnLogin(session, request);
-        else if (command == "logout") OnLogout(session, request);
-        else HandleMainRequest(session, request);
+        HandleMainRequest(session, request);
     }
 }
 

@@ -7,6 +7,8 @@ class CQuarvParse;
 namespace devserver {
 
 struct MainSession {
+    MainSession(Server::State& s, Connection& c) : state(s), connection(c) {}
+
     Server::State& state;
     Connection& connection;
     const User* user = nullptr;
@@ -14,10 +16,36 @@ struct MainSession {
     std::shared_ptr<Channel> channel = nullptr;  // the channel introduced for this session, once used
 
     bool Send(CQuarvParse& record);
+
+    // While a batch lives, replies are gathered and sent in large pieces (one send a line costs
+    // much under Wine); they keep their order. The split-reply test control sends them one by one.
+    class Batch {
+    public:
+        explicit Batch(MainSession& session) : m_session(session) { m_session.m_batching = true; }
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    private:
+        MainSession& m_session;
+    };
+
+private:
+    bool Flush();
+    bool m_batching = false;
+    std::string m_held;
 };
 
-// Requests beyond the greeting, login and logout; unknown ones are answered with nothing.
+// Requests beyond the greeting, the keep-alive and the end; unknown ones are answered with nothing.
 void HandleMainRequest(MainSession& session, CQuarvParse& request);
+
+// "login", "logout", "domain" and "user"; false for any other request.
+bool HandleUserRequest(MainSession& session, CQuarvParse& request);
+// "file" requests but "transfer"; false for any other request.
+bool HandleFileRequest(MainSession& session, CQuarvParse& request);
+// "file"/"copy" and "file"/"move".
+void OnCopyMove(MainSession& session, CQuarvParse& request);
+// "board"; false for any other request.
+bool HandleBoardRequest(MainSession& session, CQuarvParse& request);
 
 // "file"/"transfer", "download" and "upload"; false for any other request.
 bool HandleTransferRequest(MainSession& session, CQuarvParse& request);

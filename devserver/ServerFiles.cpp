@@ -59,6 +59,7 @@ bool ListFolder(const std::wstring& local, std::vector<FolderEntry>* entries) {
         entry.size = entry.folder ? 0
                                   : static_cast<long long>((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) |
                                                            data.nFileSizeLow);
+        entry.written = data.ftLastWriteTime;
         entries->push_back(entry);
     } while (FindNextFileW(find, &data));
     FindClose(find);

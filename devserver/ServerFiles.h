@@ -18,6 +18,7 @@ struct FolderEntry {
     std::wstring name;
     bool folder = false;
     long long size = 0;
+    FILETIME written{};  // last change
 };
 // The entries of a local folder ("." and ".." left out), by name; false when it cannot be listed.
 bool ListFolder(const std::wstring& local, std::vector<FolderEntry>* entries);

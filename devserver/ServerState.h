@@ -50,11 +50,19 @@ struct Channel {
     std::set<int> cancelled;
 };
 
+// A bound port and the thread that accepts its connections.
+struct Listener {
+    SOCKET socket = INVALID_SOCKET;
+    int port = 0;
+    std::thread thread;
+    std::atomic<bool> closed{false};  // its socket was closed on purpose: the thread ends
+};
+
 struct Server::State {
     Options options;
     Store store;
-    std::vector<SOCKET> listeners;
-    std::vector<std::thread> acceptors;
+    std::mutex listenerMutex;  // guards listeners
+    std::vector<std::unique_ptr<Listener>> listeners;
     std::mutex mutex;  // guards everything below
     std::vector<std::unique_ptr<Connection>> connections;
     std::map<std::string, int> requests;
@@ -71,6 +79,9 @@ struct Server::State {
     std::atomic<long long> dropChannelAfter{0};
     std::atomic<unsigned long> framePause{0};
     std::atomic<bool> refuseChannels{false};
+    UpdateReply updateReplies[3];  // by UpdateKind
+    int updateStarts[3] = {};      // "start" answers given, by UpdateKind
+    WebFault webFault;
 
     void CountRequest(const std::string& command, const std::string& line);
 };
@@ -79,6 +90,12 @@ struct Server::State {
 void ServeMain(Server::State& state, Connection& connection);
 void ServeUpdate(Server::State& state, Connection& connection);
 void ServeTransfer(Server::State& state, Connection& connection);
+void ServeWeb(Server::State& state, Connection& connection);
+
+// The data-folder file of the web server for a query's type and dir; empty for an unknown pair.
+std::wstring WebFilePath(const Server::State& state, const std::string& type, const std::string& dir);
+// The size and SHA-256 (lower-case hex) of a file; false when it cannot be read.
+bool FileDigest(const std::wstring& path, long long* size, std::string* digest);
 
 // Builds and sends a record on a connection (in two halves when the test controls ask so).
 bool SendRecord(Server::State& state, Connection& connection, CQuarvParse& record);

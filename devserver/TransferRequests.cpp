@@ -1,6 +1,7 @@
 // The main server's side of file transfers: "file"/"transfer" grants a transfer number, "download"
 // and "upload" queue one file (or list and make folders) on the session's transfer channel, and
 // "pause", "resume" and "cancel" steer a download that is under way.
+#include "devserver/Areas.h"
 #include "devserver/MainSession.h"
 #include "devserver/ServerFiles.h"
 #include "devserver/Wire.h"
@@ -175,7 +176,7 @@ void Steer(MainSession& session, CQuarvParse& request) {
     channel.changed.notify_all();
 }
 
-// The local path of the request's "path" and "name" under the user's domain; false (answered
+// The local path of the request's "path" and "name" in its area; false (answered
 // with the refusal's status) when there is none.
 bool LocalPathOf(MainSession& session, CQuarvParse& request, const wchar_t* refusal, std::wstring* local) {
     if (!session.user) {
@@ -186,11 +187,9 @@ bool LocalPathOf(MainSession& session, CQuarvParse& request, const wchar_t* refu
         Reply(session, request, refusal, kNoTransferRun);
         return false;
     }
-    std::wstring root = session.state.store.FilesRoot(session.user->domain);
-    std::wstring name = Text(request, "name");
-    // Every request names its file or folder: an empty name would be the folder it lies in.
-    if (name.empty() || !MapServerPath(root, Text(request, "path"), name, local)) {
-        Reply(session, request, refusal, kPathRefused);
+    int refused = ResolveTransferPath(session, request, request.IsCommand("upload") ? kRightUpload : kRightDownload, local);
+    if (refused) {
+        Reply(session, request, refusal, refused);
         return false;
     }
     return true;

@@ -90,7 +90,7 @@ Run::Run(bool open) : stand(true) {
     login.SetString("id", L"kim");
     login.SetScrambled("pw", L"kim1234", L"kim");
     login.SetString("domain", L"demo");
-    login.SetFlag(1);
+    login.SetFlag(2);  // as the transfer program logs in: no lists follow the reply
     REQUIRE(Send(login));
     CQuarvParse reply;
     REQUIRE(Read(&reply));
@@ -131,7 +131,7 @@ int Run::Open() {
 }
 
 std::wstring Run::ServerFile(const std::wstring& name) const {
-    return stand.options.dataFolder + L"\\files\\demo\\" + name;
+    return stand.server.UserFolder(L"demo", L"kim") + L"\\" + name;
 }
 
 std::wstring Run::LocalFile(const std::wstring& name) const { return local + L"\\" + name; }

@@ -125,7 +125,7 @@ TEST_CASE("Folder downloads list their entries and folder uploads are made and a
 
     CQuarvParse folder;
     Fill(folder, "download", L"start", L"/", L"docs", L"D");
-    folder.SetString("sid", L"S1");
+    folder.SetString("sid", L"kim");  // the user's own folder may be named by the user's id
     REQUIRE(run.Send(folder));
     struct Entry {
         const char* name;
@@ -143,7 +143,7 @@ TEST_CASE("Folder downloads list their entries and folder uploads are made and a
         CHECK(qvsock::Field(reply, "type") == entry.type);
         CHECK(reply.GetInt("size") == entry.size);
         CHECK(qvsock::Field(reply, "path") == "/docs");
-        CHECK(qvsock::Field(reply, "sid") == "S1");
+        CHECK(qvsock::Field(reply, "sid") == "kim");
     }
     CQuarvParse end;
     REQUIRE(run.Read(&end));

@@ -1,134 +1,11 @@
 // The stand-in servers, run in-process on a loopback address of the test's own and spoken to
 // with plain Winsock.
-#include "devserver/DevServer.h"
-#include "tests/support/TestSupport.h"
-#include "common/QuarvParse.h"
+#include "tests/devserver/DevServerFixtures.h"
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <thread>
-#include <string>
-#include <vector>
 
-namespace {
-
-struct Winsock {
-    Winsock() {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-    }
-    ~Winsock() { WSACleanup(); }
-};
-
-// A devserver of the test's own, with its data in a scratch folder.
-struct Stand {
-    Winsock winsock;
-    qvtest::ScratchFolder folder;
-    devserver::Server server;
-    devserver::Options options;
-
-    Stand() {
-        options.address = qvtest::TestAddress();
-        options.dataFolder = folder.File(L"data");
-        std::string error;
-        REQUIRE_MESSAGE(server.Start(options, &error), error);
-    }
-};
-
-// A blocking client with a receive time-out, so that a missing reply fails the test.
-class Client {
-public:
-    Client(const std::string& address, int port) {
-        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        DWORD timeout = 5000;
-        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(static_cast<u_short>(port));
-        sa.sin_addr.s_addr = inet_addr(address.c_str());
-        connected = connect(m_socket, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0;
-    }
-    ~Client() { closesocket(m_socket); }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
-
-    SOCKET Handle() const { return m_socket; }
-
-    bool SendBytes(const std::string& bytes) {
-        return send(m_socket, bytes.data(), static_cast<int>(bytes.size()), 0) == static_cast<int>(bytes.size());
-    }
-    bool SendRecord(CQuarvParse& record) {
-        record.Build();
-        return SendBytes(std::string(record.GetText(), static_cast<size_t>(record.GetLength())));
-    }
-    // The next line without its line feed; false on close or time-out.
-    bool ReadLine(std::string& line) {
-        for (;;) {
-            size_t lf = m_pending.find('\n');
-            if (lf != std::string::npos) {
-                line = m_pending.substr(0, lf);
-                m_pending.erase(0, lf + 1);
-                return true;
-            }
-            char chunk[4096];
-            int n = recv(m_socket, chunk, sizeof(chunk), 0);
-            if (n <= 0) return false;
-            m_pending.append(chunk, static_cast<size_t>(n));
-        }
-    }
-    bool ReadRecord(CQuarvParse& record) {
-        std::string line;
-        if (!ReadLine(line)) return false;
-        record.Reset();
-        return record.Parse(line.c_str(), static_cast<int>(line.size())) == PARSE_OK;
-    }
-    bool ReadExact(void* data, size_t length) {
-        char* p = static_cast<char*>(data);
-        while (length > 0) {
-            int n = recv(m_socket, p, static_cast<int>(length), 0);
-            if (n <= 0) return false;
-            p += n;
-            length -= static_cast<size_t>(n);
-        }
-        return true;
-    }
-    bool SendFrame(const std::string& payload) {
-        uint32_t n = static_cast<uint32_t>(payload.size());
-        std::string bytes{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
-                          static_cast<char>(n >> 24)};
-        return SendBytes(bytes + payload);
-    }
-    bool ReadFrame(std::string& payload) {
-        unsigned char header[4];
-        if (!ReadExact(header, 4)) return false;
-        uint32_t n = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
-        payload.assign(n, '\0');
-        return n == 0 || ReadExact(&payload[0], n);
-    }
-    // True when the server has closed the connection (a read gives 0 bytes).
-    bool IsClosedByPeer() {
-        char byte;
-        return m_pending.empty() && recv(m_socket, &byte, 1, 0) == 0;
-    }
-
-    bool connected = false;
-
-private:
-    SOCKET m_socket = INVALID_SOCKET;
-    std::string m_pending;
-};
-
-std::string Text(const CQuarvParse& record, const char* key) { return qvtest::Narrow(record.GetString(key)); }
-
-bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 500; ++i) {
-        if (done()) return true;
-        Sleep(10);
-    }
-    return done();
-}
-
-}
+using namespace dstest;
 
 TEST_CASE("The main server greets then answers login, noop and logout") {
     Stand stand;
@@ -162,8 +39,18 @@ TEST_CASE("The main server greets then answers login, noop and logout") {
         CHECK(Text(reply, "name") == row.name);
         if (std::string(row.status) == "error") CHECK(reply.GetInt("num") == 1101);
     }
-    CHECK(reply.GetInt("trafficupload") == 0);
+    CHECK(reply.GetInt("trafficupload") == 1000);
     CHECK(Text(reply, "domainname") == "Demo Company");
+    // The lists follow the login: departments, job titles, users.
+    for (const char* option : {"dept", "duty", "id"}) {
+        CQuarvParse step;
+        do {
+            REQUIRE(client.ReadRecord(step));
+            INFO(option);
+            CHECK(step.IsSubCommand("list"));
+            CHECK(Text(step, "option") == option);
+        } while (Text(step, "status") != "end");
+    }
 
     // "noop" is answered in kind.
     CQuarvParse noop;
