@@ -37,6 +37,7 @@ CLumbrelMain::CLumbrelMain(CWnd* host, int appType)
     : m_pSocket(nullptr), m_pDataFile(nullptr), m_pCommand(new CQuarvParse), m_nAppType(appType),
       m_bUserGiven(false) {
     m_pRequest = new CQuarvParse;
+    m_pTransfer = nullptr;
     SetAppType(appType);
     SetHostWnd(host);
     ++g_instances;
@@ -128,10 +129,10 @@ int CLumbrelMain::OnCreate(LPCREATESTRUCT cs) {
     SetMainSocket(&m_pSocket);
     SetMainControl(this);
 
-    CWnd* transfer = CreateTransferWindow();
-    if (!transfer) return -1;
-    transfer->ModifyStyleEx(0, WS_EX_APPWINDOW, SWP_FRAMECHANGED);
-    SetTransferDlg(transfer);
+    m_pTransfer = CreateTransferWindow();
+    if (!m_pTransfer) return -1;
+    m_pTransfer->ModifyStyleEx(0, WS_EX_APPWINDOW, SWP_FRAMECHANGED);
+    SetTransferDlg(m_pTransfer);
 
     if (IsEmbedded(m_nAppType)) OnQuarvCommand(MM_LOGIN, reinterpret_cast<LPARAM>(m_pCommand));
     return 0;
@@ -141,9 +142,9 @@ void CLumbrelMain::OnDestroy() {
     // The pipe's receive thread and the socket's helpers post to this window: they go first.
     m_Base.Stop();
     if (m_pSocket) m_pSocket->Close();
-    CWnd* transfer = GetTransferDlg();
-    if (transfer && transfer->GetSafeHwnd()) transfer->DestroyWindow();
-    SetTransferDlg(nullptr);
+    if (GetTransferDlg() == m_pTransfer) SetTransferDlg(nullptr);
+    DestroyTransferWindow(m_pTransfer);
+    m_pTransfer = nullptr;
     Forget(&GetMainControl, &SetMainControl, this);
     SetMainSocket(nullptr);
     CWnd::OnDestroy();

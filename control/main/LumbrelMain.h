@@ -93,4 +93,5 @@ private:
     // The window's own requests, built apart from the receive record: a reply being handed on is
     // never overwritten by a request, nor sent back as one.
     CQuarvParse* m_pRequest;
+    CWnd* m_pTransfer;  // the transfer window this control made and frees
 };

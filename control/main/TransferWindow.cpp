@@ -1,35 +1,24 @@
 #include "control/main/TransferWindow.h"
+#include "control/transfer/TransferDlg.h"
+#include "control/transfer/TransferDlgRes.h"
 #include "common/CommandCodes.h"
 #include "common/QuarvParse.h"
 #include <memory>
 
-namespace {
-
-// Until the library has its transfer window: a hidden window that takes what the main control
-// hands on and frees the posted copies.
-class CTransferPlaceholder : public CWnd {
-public:
-    LRESULT OnQuarvCommand(WPARAM code, LPARAM argument) {
-        if ((code == MM_UPLOAD || code == MM_TRANSFER) && argument) delete reinterpret_cast<CQuarvParse*>(argument);
-        return 0;
+CWnd* CreateTransferWindow() {
+    std::unique_ptr<CTransferDlg> window(new CTransferDlg);
+    if (!window->Create(IDD_TRANSFER, CWnd::GetDesktopWindow())) {
+        if (window->GetSafeHwnd()) window->DestroyWindow();
+        return nullptr;
     }
-
-protected:
-    void PostNcDestroy() override { delete this; }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CTransferPlaceholder, CWnd)
-    ON_MESSAGE(WM_QUARV_COMMAND, OnQuarvCommand)
-END_MESSAGE_MAP()
-
+    return window.release();
 }
 
-CWnd* CreateTransferWindow() {
-    CTransferPlaceholder* window = new CTransferPlaceholder;
-    // A failed creation has deleted the object already.
-    if (!window->CreateEx(0, nullptr, L"", WS_POPUP, 0, 0, 100, 100, ::GetDesktopWindow(), nullptr)) return nullptr;
-    return window;
+void DestroyTransferWindow(CWnd* window) {
+    CTransferDlg* transfer = DYNAMIC_DOWNCAST(CTransferDlg, window);
+    if (!transfer) return;
+    if (transfer->GetSafeHwnd()) transfer->DestroyWindow();
+    delete transfer;
 }
 
 BOOL PostReplyCopy(CWnd* transfer, WPARAM code, const CQuarvParse* reply) {
