@@ -168,8 +168,11 @@ void CViewUserInsert::Clear() {
 }
 
 BOOL CViewUserInsert::OnEraseBkgnd(CDC* dc) {
-    if (!m_pBackground || !m_pBackground->IsLoaded()) return CFormView::OnEraseBkgnd(dc);
-    m_pBackground->Draw(dc);
+    // The face colour where the picture ends (the form may be larger than the picture).
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, kFace);
+    if (m_pBackground) m_pBackground->Draw(dc);
     return TRUE;
 }
 
