@@ -58,14 +58,13 @@ END_MESSAGE_MAP()
 
 CViewLogin::CViewLogin()
     : CFormView(IDD_VIEWLOGIN), m_pSocket(nullptr), m_pRecord(nullptr), m_pBackground(nullptr), m_bInitialized(0),
-      m_pLoginRequest(new CQuarvParse), m_bAttempt(false), m_bAutoLoginDone(false), m_nUpdateTimeout(kUpdateTimeout) {}
+      m_bAttempt(false), m_bAutoLoginDone(false), m_nUpdateTimeout(kUpdateTimeout) {}
 
 CViewLogin::~CViewLogin() {
     if (m_pSocket) m_pSocket->Close();
     delete m_pSocket;
     delete m_pRecord;
     delete m_pBackground;
-    delete m_pLoginRequest;
 }
 
 BOOL CViewLogin::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,

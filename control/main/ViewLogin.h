@@ -8,6 +8,7 @@
 #include "frame/Frame.h"
 #include "ui/LabelCtrl.h"
 #include "ui/QuarvButton.h"
+#include <deque>
 #include <memory>
 
 class CQuarvParse;
@@ -88,9 +89,9 @@ private:
     CPicture* m_pBackground;
     int m_bInitialized;
 
-    // The request posted to the main control: kept apart, so that nothing changes it before the
-    // main control has read it.
-    CQuarvParse* m_pLoginRequest;
+    // The requests posted to the main control, each a record of its own that nothing changes
+    // after the post; the few last ones are kept, as the main control reads each in its turn.
+    std::deque<std::unique_ptr<CQuarvParse>> m_loginRequests;
     std::unique_ptr<CBitmap> m_buttonFace;
     bool m_bAttempt;         // asking the update server; the stored server is the fall-back
     bool m_bAutoLoginDone;   // the automatic login runs once, when the view is first shown

@@ -16,6 +16,8 @@
 namespace {
 const UINT kLogLevel = 0x4200;
 const UINT_PTR kUpdateTimer = 1;
+// Login requests kept after their post: far more than can wait in the queue at once.
+const size_t kKeptRequests = 8;
 // Steps of the line reader (16 bytes each) for what a close can leave unread.
 const int kDrainSteps = 65536 / SOCK_CHUNK_SIZE;
 
@@ -105,12 +107,12 @@ void CViewLogin::OnTimer(UINT_PTR id) {
 
 void CViewLogin::OnLoginRequest() {
     EndAttempt();
-    m_pLoginRequest->Reset();
-    m_pLoginRequest->SetCommand("login");
-    m_pLoginRequest->SetString("id", m_strUserID);
-    m_pLoginRequest->SetString("domain", m_strDomain);
-    m_pLoginRequest->SetScrambled("pw", m_strPassword, m_strUserID);
-    m_pLoginRequest->SetFlag(0x1);
+    std::unique_ptr<CQuarvParse> request(new CQuarvParse);
+    request->SetCommand("login");
+    request->SetString("id", m_strUserID);
+    request->SetString("domain", m_strDomain);
+    request->SetScrambled("pw", m_strPassword, m_strUserID);
+    request->SetFlag(0x1);
 
     const bool saveID = m_RememberID.isChecked();
     const bool savePassword = m_RememberPassword.isChecked();
@@ -121,10 +123,12 @@ void CViewLogin::OnLoginRequest() {
     settings.SetAutoLogin(m_AutoLogin.isChecked() ? TRUE : FALSE);
     if (!m_strServer.IsEmpty()) settings.SetServer(m_strServer);
 
-    m_pLoginRequest->Build();
+    request->Build();
     CWnd* main = GetMainControl();
     if (main && main->GetSafeHwnd())
-        main->PostMessage(WM_QUARV_COMMAND, MM_LOGIN, reinterpret_cast<LPARAM>(m_pLoginRequest));
+        main->PostMessage(WM_QUARV_COMMAND, MM_LOGIN, reinterpret_cast<LPARAM>(request.get()));
+    m_loginRequests.push_back(std::move(request));
+    while (m_loginRequests.size() > kKeptRequests) m_loginRequests.pop_front();
     ClearUnremembered();
     UpdateData(FALSE);
 }

@@ -103,14 +103,16 @@ void CTestHost::ShowView(int show) {
     if (show == 2) {
         CRect window;
         GetWindowRect(&window);
-        shown->SetWindowPos(&CWnd::wndTop, window.left, window.top, size.cx, size.cy, SWP_SHOWWINDOW);
+        shown->SetWindowPos(&CWnd::wndTop, window.left, window.top, size.cx, size.cy, 0);
     } else {
-        shown->SetWindowPos(&CWnd::wndTop, 0, 0, size.cx, size.cy, SWP_SHOWWINDOW);
+        shown->SetWindowPos(&CWnd::wndTop, 0, 0, size.cx, size.cy, 0);
     }
+    shown->ShowWindow(SW_SHOW);
 }
 
 LRESULT CTestHost::OnQuarvCommand(WPARAM code, LPARAM argument) {
     commands.emplace_back(code, argument);
+    if (onCommand) onCommand(code, argument);
     if (code == MM_SHOW && argument != 0) ShowView(static_cast<int>(argument));
     return 0;
 }

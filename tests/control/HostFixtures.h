@@ -16,6 +16,7 @@
 #include "control/main/LumbrelMain.h"
 #include "control/main/ViewLogin.h"
 #include "control/main/ViewUserInsert.h"
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,8 +60,9 @@ public:
     CViewUserInsert* insert = nullptr;
     std::unique_ptr<qvctl::CStandIn> explorer;
     int layout = 0;
-    // What the host was sent: (code, argument).
+    // What the host was sent: (code, argument); and a test's own look at each as it comes.
     std::vector<std::pair<WPARAM, LPARAM>> commands;
+    std::function<void(WPARAM, LPARAM)> onCommand;
 
 protected:
     LRESULT OnQuarvCommand(WPARAM code, LPARAM argument);
