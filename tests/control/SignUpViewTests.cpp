@@ -252,6 +252,7 @@ TEST_CASE("A new user registers with a department and a job title, goes back wit
     qvhost::Click(form.view, IDC_VIEWUSERINSERT_SEARCH_DUTY);
     CHECK(qvhost::TextOf(form.view, IDC_VIEWUSERINSERT_DUTY) == L"사원");
     form.Fill(L"newbie", L"pw1234", L"pw1234", L"New Bee");
+    qvhost::HoldForScreenshot();
     form.Register();
     CHECK(form.stand.LastBox() == LangText(1109));
     // The request: its keys in order, the mail address made of id and domain, the domain's defaults.
