@@ -9,6 +9,7 @@
 #include "common/QuarvSocket.h"
 #include "common/QuarvText.h"
 #include "common/TextScrambler.h"
+#include "devserver/Areas.h"
 #include <functional>
 
 namespace {
@@ -311,6 +312,29 @@ TEST_CASE("[pipes] An embedded start logs in at once as the user it was given, w
     CHECK(login.find("id=kim") != std::string::npos);
     CHECK(login.find("flag=0x00000003") != std::string::npos);
     CHECK(g_LoginInfo.GetName() == L"Kim Minsu");
+    // A record handed to an embedded control's login is not taken: only the flag is set.
+    CQuarvParse other;
+    devserver::MakeRecord(other, "login", "none", {{"id", L"lee"}, {"domain", L"demo"}});
+    other.Build();
+    host.main->SendMessage(WM_QUARV_COMMAND, MM_LOGIN, reinterpret_cast<LPARAM>(&other));
+    CHECK(g_LoginInfo.GetID() == L"kim");
+    CHECK(g_LoginInfo.GetFlag() == 3);
+}
+
+TEST_CASE("[pipes] Started with login data, the desktop program's login view shows it and logs in when told") {
+    qvhost::ClientStand stand;
+    qvhost::SaveLogin(L"lee", L"demo", L"lee1234", false);
+    qvhost::CTestHost host;
+    REQUIRE(host.Load(APP_TYPE_DESKTOP_USER, L"demo", L"kim", L"kim1234"));
+    CHECK(qvhost::TextOf(host.login, IDC_VIEWLOGIN_ID) == L"kim");
+    CHECK(qvhost::TextOf(host.login, IDC_VIEWLOGIN_DOMAIN) == L"demo");
+    CHECK(qvhost::TextOf(host.login, IDC_VIEWLOGIN_PASSWORD) == L"kim1234");
+    host.login->PostMessage(WM_QUARV_COMMAND, MM_PEER_EXEC, 0);
+    REQUIRE(host.WaitForLayout(2));
+    CHECK(stand.server.server.LastRequest("login").find("id=kim") != std::string::npos);
+    // Shown again, the fields still show the login record, whatever the boxes remember.
+    host.ShowView(4);
+    CHECK(qvhost::TextOf(host.login, IDC_VIEWLOGIN_ID) == L"kim");
 }
 
 TEST_CASE("[pipes] A language chosen in the box is stored and relabels every window in order") {

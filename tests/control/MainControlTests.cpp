@@ -397,3 +397,36 @@ TEST_CASE("[pipes] A greeting from a Windows server switches server paths to bac
         SetPathSeparator(L'/', PATH_SERVER);
     }
 }
+
+TEST_CASE("[pipes] The logout reply empties the login record and brings the login layout back") {
+    LoggedIn client;
+    client.Send(qvhost::ReplyLine("logout", "none", {{"status", L"ok"}}));
+    REQUIRE(client.host.WaitForLayout(4));
+    CHECK(g_LoginInfo.GetID() == L"");
+    CHECK(g_LoginInfo.GetPW() == L"");
+    CHECK(client.host.Status() == SOCK_STATUS_LOGOUT);
+    REQUIRE(qvtest::PumpUntil([&] { return client.host.explorer->Count(MM_LOGGEDOUT) == 1; }, 2000));
+}
+
+TEST_CASE("[pipes] A sign-up answer on the main connection goes to the shown sign-up view, which gives way to the login view") {
+    LoggedIn client;
+    client.host.ShowView(3);
+    client.Send(qvhost::ReplyLine("user", "insert", {{"status", L"ok"}, {"num", L"1109"}}));
+    REQUIRE(qvtest::PumpUntil([&] { return !client.host.insert->IsWindowVisible(); }, 3000));
+    CHECK(client.host.login->IsWindowVisible());
+    // Without the sign-up view shown, the same answer is the explorer view's.
+    client.Send(qvhost::ReplyLine("user", "insert", {{"status", L"ok"}, {"num", L"1109"}}));
+    REQUIRE(qvtest::PumpUntil([&] { return client.host.explorer->Count(MM_RECEIVE) >= 2; }, 3000));
+    CHECK(client.host.explorer->Last(MM_RECEIVE)->record->IsSubCommand("insert"));
+}
+
+TEST_CASE("[pipes] The language a web page sets is stored and relabels the views") {
+    qvhost::ClientStand stand(false);
+    qvhost::CTestHost host;
+    REQUIRE(host.Load(APP_TYPE_DESKTOP));
+    host.main->SendMessage(WM_QUARV_COMMAND, MM_SETLANGUAGE, reinterpret_cast<LPARAM>(L"Korean"));
+    CHECK(CQuarvSettings::ReadLanguage() == L"Korean");
+    CHECK(qvhost::TextOf(host.login, IDC_VIEWLOGIN_ID_CAPTION) == L"아이디");
+    CHECK(host.Count(MM_LANGUAGE) == 1);
+    CQuarvText::Load(L"English (US)");
+}
