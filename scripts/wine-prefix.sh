@@ -12,19 +12,26 @@ register_icon_files() {
   wineserver -w
   touch "$prefix/.qv-icofile"
 }
-# The dialogs' font is "굴림", which the prefix lacks: Wine draws them with DejaVu Sans, which has
-# no Hangul or Han glyphs. WenQuanYi Micro Hei (fonts-wqy-microhei) is linked behind it for those,
-# leaving the metrics of the dialogs as they are.
+# Windows links its dialog font to the system's Korean and Chinese fonts; the prefix's links name
+# fonts it lacks, so such texts would show as boxes. Tahoma is linked to the packaged WenQuanYi
+# Micro Hei as well; and "굴림", the font of the Korean-made templates, is missing too, so Wine draws
+# it with DejaVu Sans (plain and bold), which gets the same link (the dialogs' metrics stay as they
+# are). Added to prefixes made before these lines too.
 link_cjk_font() {
-  [ -f "$prefix/.qv-fontlink" ] && return 0
-  if [ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ]; then
-    for face in 'DejaVu Sans' 'DejaVu Sans Bold'; do
-      "$wine64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
-        /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
-    done
-    wineserver -w
+  [ -f "$prefix/.qv-cjkfont2" ] && return 0
+  local font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+  local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' links face
+  [ -f "$font" ] || return 0
+  cp -f "$font" "$prefix/drive_c/windows/Fonts/"
+  if [ ! -f "$prefix/.qv-cjkfont" ]; then
+    links=$(/usr/lib/wine/wine64 reg query "$key" /v Tahoma 2>/dev/null | awk -F'REG_MULTI_SZ    ' 'NF > 1 { print $2 }' | tr -d '\r')
+    /usr/lib/wine/wine64 reg add "$key" /v Tahoma /t REG_MULTI_SZ /d "${links:+$links\\0}wqy-microhei.ttc,WenQuanYi Micro Hei" /f >/dev/null 2>&1
   fi
-  touch "$prefix/.qv-fontlink"
+  for face in 'DejaVu Sans' 'DejaVu Sans Bold'; do
+    /usr/lib/wine/wine64 reg add "$key" /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
+  done
+  wineserver -w
+  touch "$prefix/.qv-cjkfont" "$prefix/.qv-cjkfont2"
 }
 if [ -f "$prefix/.qv-ready" ]; then register_icon_files; link_cjk_font; exit 0; fi
 mkdir -p "$prefix"
