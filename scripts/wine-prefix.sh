@@ -12,7 +12,21 @@ register_icon_files() {
   wineserver -w
   touch "$prefix/.qv-icofile"
 }
-if [ -f "$prefix/.qv-ready" ]; then register_icon_files; exit 0; fi
+# The dialogs name the Korean face "굴림", which the prefix lacks: its stand-in has no Hangul. A font
+# link draws what it cannot with WenQuanYi Micro Hei (fonts-wqy-microhei). Added to older prefixes too.
+link_korean_fonts() {
+  [ -f "$prefix/.qv-fontlink" ] && return 0
+  local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+  for face in '굴림' 'Gulim' 'DejaVu Sans'; do
+    for view in 64 32; do  # the 32-bit programs read their own view of the key
+      /usr/lib/wine/wine64 reg add "$key" /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f \
+        /reg:$view >/dev/null 2>&1
+    done
+  done
+  wineserver -w
+  touch "$prefix/.qv-fontlink"
+}
+if [ -f "$prefix/.qv-ready" ]; then register_icon_files; link_korean_fonts; exit 0; fi
 mkdir -p "$prefix"
 wineboot -i >/dev/null 2>&1 || true
 wineserver -w
@@ -27,4 +41,5 @@ for font in /usr/share/wine/fonts/marlett.ttf /usr/share/wine/fonts/tahoma*.ttf;
   if [ -f "$font" ]; then cp -f "$font" "$prefix/drive_c/windows/Fonts/"; fi
 done
 register_icon_files
+link_korean_fonts
 touch "$prefix/.qv-ready"
