@@ -681,7 +681,8 @@ void CTransferDlg::ExpandUploadFolder(CQuarvFileTransfer* item) {
     WriteLog(kLogLevel, L"[M] Source:[%s] Target:[%s].", folder.GetString(), target.GetString());
     if (folder.IsEmpty()) return;
     WIN32_FIND_DATAW found{};
-    HANDLE find = ::FindFirstFileW(MakePath(PATH_LOCAL, folder, L"*.*"), &found);
+    // The pattern is joined by hand: MakePath would clean its wildcards away.
+    HANDLE find = ::FindFirstFileW(folder + L"\\*.*", &found);
     if (find == INVALID_HANDLE_VALUE) return;
     CQuarvParse entry;
     do {

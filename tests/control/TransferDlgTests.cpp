@@ -42,7 +42,7 @@ void HoldForShot(CWnd& wnd) {
 }
 }
 
-TEST_CASE("The transfer window shows a queue in progress: rows, states, counters and buttons") {
+TEST_CASE("The transfer window shows a queue in progress with its rows and states and counters and buttons") {
     TransferStand t;
     REQUIRE(WriteBytes(t.ServerFile(L"report.pdf"), Bytes(30000, 2)));
     REQUIRE(WriteBytes(t.ServerFile(L"video.mp4"), Bytes(4000000, 3)));
