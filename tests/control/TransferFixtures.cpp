@@ -5,6 +5,7 @@
 #include "common/QuarvFileTransfer.h"
 #include "common/QuarvSocketManager.h"
 #include "common/QuarvText.h"
+#include "tests/common/LogFile.h"
 #include "tests/frame/ControlFixtures.h"
 #include "ui/Skin.h"
 
@@ -99,6 +100,20 @@ int TransferStand::Ends() const {
 
 bool TransferStand::WaitForEnd(int ends, DWORD timeoutMs) {
     return qvtest::PumpUntil([&] { return Ends() >= ends; }, timeoutMs);
+}
+
+std::vector<std::string> TransferStand::Sent(const char* commandDotSub) const {
+    std::vector<std::string> lines;
+    const std::string mark = std::string("/") + commandDotSub + "?";
+    for (const std::string& message : qvtest::DayLogMessages(stand.appData.Path()))
+        if (message.compare(0, 4, "[S] ") == 0 && message.find(mark) != std::string::npos) lines.push_back(message.substr(4));
+    return lines;
+}
+
+void TransferStand::ClickRow(int row) {
+    CRect rect;
+    REQUIRE(window.m_list.GetItemRect(row, &rect, LVIR_LABEL));
+    frametest::Click(window.m_list.GetSafeHwnd(), rect.left + 4, rect.top + rect.Height() / 2);
 }
 
 std::string TransferStand::Cell(int row, int column) const {

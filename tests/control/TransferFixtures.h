@@ -52,6 +52,11 @@ struct TransferStand {
     DWORD Flags(int row) const;
     // The requests the window sent of that command, as the server counted them.
     int Requests(const char* command) const { return stand.server.RequestCount(command); }
+    // The lines sent on the main connection of that command and sub-command ("download.none",
+    // "file.transfer"), from the log, in order.
+    std::vector<std::string> Sent(const char* commandDotSub) const;
+    // The row shown clicked as a person clicks it (selection and the list's click notice).
+    void ClickRow(int row);
 };
 
 // Answers the modal dialogs of this thread from a script while a call runs: each step names a
