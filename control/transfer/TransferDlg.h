@@ -224,7 +224,8 @@ private:
     bool m_bClosing;
     bool m_bChannelStale;   // the channel is out of step: it goes before the next row runs
     bool m_bInitialised;
-    CString m_strStatus;
+    CString m_strStatus;     // the running row's status line, posted to the main control
+    CString m_strEndStatus;  // the end's, posted the same way: a row's redraw does not change it
     CString m_strRate;
 
     // The progress timer: written by its thread, read by the window.

@@ -198,8 +198,12 @@ int CTransferDlg::ShowProgress(int whole, int row) {
         m_list.Update(row);
 
         const CString state = item->GetStatusText();
-        m_strStatus.Format(L" %s [%s] %s", item->m_szName, state.GetString(), m_strRate.GetString());
-        PostToMain(MM_STATUSTEXT, reinterpret_cast<LPARAM>(m_strStatus.GetString()), false);
+        // The explorer's status line follows the queue while it runs; a late redraw after the end
+        // leaves the end's text there.
+        if (IsQueueRunning()) {
+            m_strStatus.Format(L" %s [%s] %s", item->m_szName, state.GetString(), m_strRate.GetString());
+            PostToMain(MM_STATUSTEXT, reinterpret_cast<LPARAM>(m_strStatus.GetString()), false);
+        }
 
         const LONGLONG left = m_pTotal->m_nSize - m_pTotal->GetDone();
         const LONGLONG queueRemain = rate > 0 && left > 0 ? left / rate : 0;
@@ -230,8 +234,8 @@ void CTransferDlg::EndQueue(bool quiet) {
     m_nCurrent = -1;
     m_bRequestPending = false;
     PostToMain(MM_REFRESH, 0xF, true);
-    m_strStatus = GetLangText(9005);
-    PostToMain(MM_STATUSTEXT, reinterpret_cast<LPARAM>(m_strStatus.GetString()), false);
+    m_strEndStatus = GetLangText(9005);
+    PostToMain(MM_STATUSTEXT, reinterpret_cast<LPARAM>(m_strEndStatus.GetString()), false);
     // The queue's bits go; logged in (or not) stays as it is.
     if (m_pSocket) m_pSocket->RemoveStatus(SOCK_STATUS_TRANSFER);
     UpdateButtons(0);
