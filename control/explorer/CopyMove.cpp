@@ -20,7 +20,10 @@ const UINT kLogLevel = 0x4200;
 // The dialog whose queue runs, if any: the receiver of the copy and move replies until it ends.
 CCopyMove* s_running = nullptr;
 
-int BarUnits(LONGLONG bytes) { return static_cast<int>(std::min<LONGLONG>(std::max<LONGLONG>(bytes, 0) >> 8, INT_MAX)); }
+// The bar counts in units of 256 bytes, a part unit as one: a small file fills it at its end too.
+int BarUnits(LONGLONG bytes) {
+    return static_cast<int>(std::min<LONGLONG>((std::max<LONGLONG>(bytes, 0) + 255) >> 8, INT_MAX));
+}
 
 }
 
@@ -339,5 +342,6 @@ void CCopyMove::ShowProgress(bool bar) {
         m_lblSource.SetText(item->m_szName);
         m_lblTarget.SetText(item->m_szTarget);
         m_progress.SetRange32(0, BarUnits(item->m_nSize));
+        m_progress.SetPos(BarUnits(item->GetDone()));
     }
 }

@@ -561,3 +561,53 @@ TEST_CASE("The tray and title-bar buttons hide show and minimise the window") {
     CHECK(after.left - before.left == 40);
     CHECK(after.top - before.top == 30);
 }
+
+namespace {
+
+// A main window of a program with a connection of its own, made from the transfer window.
+class COwnWindow : public CTransferDlg {
+public:
+    CQuarvSocket own;
+    int closes = 0, commands = 0, events = 0;
+    COwnWindow() { m_pSocket = &own; }
+    void CloseRequest() override { ++closes; }
+    LRESULT OnQuarvCommand(WPARAM code, LPARAM argument) override {
+        ++commands;
+        return CTransferDlg::OnQuarvCommand(code, argument);
+    }
+    LRESULT OnSocketEvent(WPARAM, LPARAM) override {
+        ++events;
+        return 7;
+    }
+    void OnCancel() override { CloseRequest(); }
+};
+
+}
+
+TEST_CASE("A window derived from the transfer window gets its socket events and commands and closes its own way") {
+    qvtest::ScratchRegistry registry;
+    qvxw::Look look;
+    CQuarvSocket* mainSocket = nullptr;
+    SetMainSocket(&mainSocket);
+    {
+        COwnWindow window;
+        REQUIRE(window.Create(IDD_TRANSFER, nullptr));
+        // Its own connection stays its member, and the slot points at that member.
+        CHECK(window.m_pSocket == &window.own);
+        CHECK(GetTransferSocket() == &window.own);
+        CHECK(window.SendMessage(WM_QUARV_SOCKET, 0, WSAMAKESELECTREPLY(FD_READ, 0)) == 7);
+        CHECK(window.events == 1);
+        window.SendMessage(WM_QUARV_COMMAND, MM_LANGUAGE, MM_REFRESH);
+        CHECK(window.commands == 1);
+        window.ShowWindow(SW_SHOW);
+        frametest::PressSpace(window.m_btnClose.GetSafeHwnd());
+        CHECK(window.closes == 1);
+        window.m_list.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+        qvtest::Pump(100);
+        CHECK(window.closes == 2);
+        window.DestroyWindow();
+    }
+    // The slot is emptied with the window that registered it.
+    CHECK(GetTransferSocket() == nullptr);
+    SetMainSocket(nullptr);
+}
