@@ -46,6 +46,7 @@ const wchar_t* OptionOf(DWORD policy) {
 void CTransferDlg::OnOK() {
     m_btnStart.SetWindowText(GetLangText(5132));
     m_btnStart.EnableWindow(FALSE);
+    m_bButtonsSet = false;  // the buttons are no longer as UpdateButtons left them
     TransferControl(MM_BEGIN, nullptr);
 }
 
@@ -149,14 +150,7 @@ void CTransferDlg::EndRow(CTransferItem* item, DWORD state, int num) {
         item->counted = true;
         m_pTotal->m_nIndex += 1;
     }
-    int row = RowItem(m_nCurrent) == item ? m_nCurrent : -1;
-    if (row < 0) {
-        LVFINDINFOW find{};
-        find.flags = LVFI_PARAM;
-        find.lParam = reinterpret_cast<LPARAM>(item);
-        row = m_list.FindItem(&find);
-    }
-    ShowProgress(1, row);
+    RequestRedraw(item);
 }
 
 void CTransferDlg::Advance() {
@@ -185,7 +179,6 @@ int CTransferDlg::StartItem() {
         }
         m_pTotal->m_nFlags = ITEM_RUNNING;
         CTransferItem* item = RowItem(m_nCurrent);
-        m_list.SetItemState(m_nCurrent, LVIS_FOCUSED, LVIS_FOCUSED);
         // A row that is done already is passed over: the queue goes on behind it.
         if (!item || item->IsComplete()) {
             m_nCurrent += 1;
@@ -277,7 +270,9 @@ CTransferDlg::Step CTransferDlg::StartDownload(CTransferItem* item) {
         return STEP_NEXT;
     }
     const bool folder = IsFolder(item);
-    const bool exists = !folder && item->IsExist();
+    // A plain look at the name: nothing is made or removed to find out.
+    const DWORD attributes = ::GetFileAttributesW(local);
+    const bool exists = !folder && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     if (exists && !ResolveExisting(ITEM_DOWNLOAD, item->m_szName, item)) return STEP_NEXT;
     DWORD policy = m_nDupDownload;
     if (exists && (policy & DUP_OVERWRITE) && !::DeleteFileW(local)) {
@@ -305,7 +300,7 @@ CTransferDlg::Step CTransferDlg::StartDownload(CTransferItem* item) {
     m_request.SetString("status", resume ? L"exist" : L"start");
     m_request.SetString("option", resume ? L"join" : ((policy & DUP_OVERWRITE) ? L"over" : L"none"));
     m_request.SetString("name", item->m_szName);
-    m_request.SetInt64("size", folder ? 0 : item->GetFileSize());
+    m_request.SetInt64("size", exists ? GetFileSize64(local) : 0);
     m_request.SetString("path", item->m_szPath);
     m_request.SetString("type", TypeOf(item));
     m_request.SetString("spath", item->m_szSPath);
@@ -314,7 +309,7 @@ CTransferDlg::Step CTransferDlg::StartDownload(CTransferItem* item) {
     item->optionSent = resume || (policy & DUP_OVERWRITE);
     SendRecord(&m_request);
     m_bRequestPending = true;
-    if (folder) ShowProgress(1, m_nCurrent);
+    if (folder) RequestRedraw(item);
     return STEP_SENT;
 }
 
@@ -355,7 +350,9 @@ void CTransferDlg::StartWorker(CTransferItem* item, int sequence, DWORD runningS
     item->started = true;
     item->SetStatus(runningState);
     TimerControl(MM_START);
-    ShowProgress(1, m_nCurrent);
+    RequestRedraw(item);
+    // Each start makes a new result record: the one of an earlier start is forgotten.
+    if (CQuarvParse* old = item->GetResult()) m_results.erase(old);
     item->Start(sequence, m_pTotal.get(), 0);
     if (CQuarvParse* result = item->GetResult()) m_results[result] = item;
 }
@@ -646,7 +643,7 @@ int CTransferDlg::OnServerCopyReply(CQuarvParse* record, bool move) {
         m_bRequestPending = false;
         SetCurrentItem(item);
         if (!move) TimerControl(MM_START);
-        ShowProgress(1, m_nCurrent);
+        RequestRedraw(item);
         return 0;
     }
     if (record->Check("status", L"end")) {

@@ -504,8 +504,10 @@ TEST_CASE("Progress keeps rows above 65535 apart and its bar takes a range beyon
     CHECK(upper == (100 * 1048576) >> 8);
     t.window.m_list.SetItemText(0, 3, L"marker");
     t.window.SendMessage(WM_QUARV_COMMAND, MM_PROGRESS, TRANSFER_PROGRESS_WHOLE | 65536);
+    qvtest::Pump(250);
     CHECK(t.Cell(0, 3) == "marker");
     t.window.SendMessage(WM_QUARV_COMMAND, MM_PROGRESS, TRANSFER_PROGRESS_WHOLE | 0);
+    qvtest::Pump(250);
     CHECK(t.Cell(0, 3) == "0%");
 }
 
