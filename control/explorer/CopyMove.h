@@ -58,7 +58,6 @@ public:
     CProgressCtrl m_progress;
 
 protected:
-    afx_msg LRESULT OnQuarvCommandMessage(WPARAM code, LPARAM argument);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -66,6 +65,7 @@ private:
     void OnNext();
     void Finish();
     void Advance();
+    void Finished();
     // The item at the position ends without being done; the queue goes on.
     void EndItem(CTransferItem* item, DWORD state);
     CTransferItem* ItemAt(int index) const;

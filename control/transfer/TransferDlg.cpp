@@ -68,8 +68,9 @@ HICON LoadTransferIcon(int size) {
 IMPLEMENT_DYNAMIC(CTransferDlg, CTrayDialog)
 
 BEGIN_MESSAGE_MAP(CTransferDlg, CTrayDialog)
-    ON_MESSAGE(WM_QUARV_COMMAND, OnQuarvCommandMessage)
-    ON_MESSAGE(WM_QUARV_SOCKET, OnSocketMessage)
+    // Virtual: a derived window handles them its own way; the window procedure catches what they throw.
+    ON_MESSAGE(WM_QUARV_COMMAND, OnQuarvCommand)
+    ON_MESSAGE(WM_QUARV_SOCKET, OnSocketEvent)
     ON_MESSAGE(WM_TRAY_TRANSFER, OnTrayNotify)
     ON_MESSAGE(WM_TRANSFER_REAP, OnReap)
     ON_COMMAND(IDCANCEL, OnEscape)
@@ -88,9 +89,6 @@ BEGIN_MESSAGE_MAP(CTransferDlg, CTrayDialog)
     ON_NOTIFY(NM_DBLCLK, IDC_TRANSFER_LIST, OnListDoubleClick)
     ON_WM_ERASEBKGND()
     ON_WM_CTLCOLOR()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_MOUSEMOVE()
-    ON_WM_LBUTTONUP()
     ON_WM_PAINT()
     ON_WM_SHOWWINDOW()
     ON_WM_SIZE()
@@ -303,7 +301,16 @@ void CTransferDlg::RemoveRows(std::vector<int> rows, bool reduceTotals) {
     std::sort(rows.begin(), rows.end(), [](int a, int b) { return a > b; });
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.empty()) return;
+    // Every row goes (finished rows of a queue that is done): the list is emptied in one step.
+    const bool all = static_cast<int>(rows.size()) == m_list.GetItemCount() && rows.back() == 0;
+    std::vector<CTransferItem*> items;
+    if (all) {
+        for (int row : rows) items.push_back(RowItem(row));
+        m_list.DeleteAllItems();
+        rows.clear();
+    }
     m_list.SetRedraw(FALSE);
+    for (CTransferItem* item : items) Retire(item);
     for (int row : rows) {
         CTransferItem* item = RowItem(row);
         if (!item) continue;
@@ -416,24 +423,6 @@ CTransferItem* CTransferDlg::ResultOwner(LPARAM record) const {
 }
 
 // ---- Commands --------------------------------------------------------------------------------
-
-LRESULT CTransferDlg::OnQuarvCommandMessage(WPARAM code, LPARAM argument) {
-    
-    try {
-        return OnQuarvCommand(code, argument);
-    } catch (...) {
-        WriteLog(kLogLevel, L"[E] The transfer window failed on command %d.", static_cast<int>(code));
-        return 0;
-    }
-}
-
-LRESULT CTransferDlg::OnSocketMessage(WPARAM wParam, LPARAM lParam) {
-    try {
-        return OnSocketEvent(wParam, lParam);
-    } catch (...) {
-        return 0;
-    }
-}
 
 LRESULT CTransferDlg::OnSocketEvent(WPARAM, LPARAM) { return 0; }
 
@@ -752,19 +741,9 @@ HBRUSH CTransferDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
     return CTrayDialog::OnCtlColor(dc, wnd, ctlColor);
 }
 
-void CTransferDlg::OnLButtonDown(UINT flags, CPoint point) {
-    m_move.Start(this, point);
-    CTrayDialog::OnLButtonDown(flags, point);
-}
-
-void CTransferDlg::OnMouseMove(UINT flags, CPoint point) {
-    m_move.Move(point);
-    CTrayDialog::OnMouseMove(flags, point);
-}
-
-void CTransferDlg::OnLButtonUp(UINT flags, CPoint point) {
-    m_move.End();
-    CTrayDialog::OnLButtonUp(flags, point);
+LRESULT CTransferDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    DragByClientArea(m_move, this, message, lParam);
+    return CTrayDialog::WindowProc(message, wParam, lParam);
 }
 
 void CTransferDlg::OnPaint() {

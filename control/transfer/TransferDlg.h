@@ -133,8 +133,8 @@ public:
     CLabelCtrl m_lblRemaining;
 
 protected:
-    afx_msg LRESULT OnQuarvCommandMessage(WPARAM code, LPARAM argument);
-    afx_msg LRESULT OnSocketMessage(WPARAM wParam, LPARAM lParam);
+    // Dragging by the client area.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg LRESULT OnReap(WPARAM generation, LPARAM);
     afx_msg void OnEscape();
     afx_msg void OnChangeFolder();
@@ -147,9 +147,6 @@ protected:
     afx_msg void OnListDoubleClick(NMHDR* header, LRESULT* result);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
-    afx_msg void OnLButtonDown(UINT flags, CPoint point);
-    afx_msg void OnMouseMove(UINT flags, CPoint point);
-    afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnPaint();
     afx_msg void OnShowWindow(BOOL show, UINT status);
     afx_msg void OnSize(UINT type, int cx, int cy);
@@ -205,6 +202,7 @@ private:
     // The policy asked about an existing item, with the file-exists question when it says so.
     // False when the row is skipped: the policy says skip, or the question was not answered.
     bool ResolveExisting(DWORD kind, const CString& name, CTransferItem* item);
+    bool OpenAndStart(CTransferItem* item, int sequence, bool download);
     void StartWorker(CTransferItem* item, int sequence, DWORD runningState);
     void SetDone(CTransferItem* item, LONGLONG done);
     int OnServerCopyReply(CQuarvParse* record, bool move);

@@ -9,6 +9,7 @@
 #include "control/transfer/TransferDlg.h"
 #include "control/transfer/FileExistsDialog.h"
 #include "control/transfer/ItemIcon.h"
+#include "control/transfer/ServerCopyRequest.h"
 #include "control/transfer/TransferItem.h"
 #include "common/Log.h"
 #include "common/PathUtil.h"
@@ -314,28 +315,7 @@ CTransferDlg::Step CTransferDlg::StartDownload(CTransferItem* item) {
 }
 
 CTransferDlg::Step CTransferDlg::StartCopyMove(CTransferItem* item, bool move) {
-    DWORD policy = move ? m_nDupMove : m_nDupCopy;
-    m_request.SetCommand("file");
-    m_request.SetSubCommand(move ? "move" : "copy");
-    if (!move) m_request.SetFlag(item->m_nFlag);
-    if (policy & DUP_OVERWRITE) {
-        m_request.SetString("status", L"exist");
-        m_request.SetString("option", L"over");
-    } else if (policy & DUP_RESUME) {
-        m_request.SetString("status", L"exist");
-        m_request.SetString("option", L"join");
-    } else {
-        m_request.SetString("status", L"start");
-    }
-    m_request.SetString("name", item->m_szName);
-    m_request.SetInt64("size", item->m_nSize);
-    m_request.SetString("path", item->m_szPath);
-    m_request.SetString("target", item->m_szTarget);
-    m_request.SetString("type", TypeOf(item));
-    m_request.SetString("spath", item->m_szSPath);
-    m_request.SetString("sid", item->m_szSID);
-    m_request.Build();
-    item->optionSent = (policy & (DUP_OVERWRITE | DUP_RESUME)) != 0;
+    item->optionSent = BuildServerCopyRequest(m_request, *item, move, move ? m_nDupMove : m_nDupCopy);
     SendRecord(&m_request);
     m_bRequestPending = true;
     return STEP_SENT;
@@ -344,6 +324,22 @@ CTransferDlg::Step CTransferDlg::StartCopyMove(CTransferItem* item, bool move) {
 void CTransferDlg::SetDone(CTransferItem* item, LONGLONG done) {
     m_pTotal->AddDone(done - item->GetDone());
     item->SetDone(done);
+}
+
+// The server has the file queued under the sequence: the local file opens and the worker starts,
+// or the row ends and the server's file is given up. False when the file did not open.
+bool CTransferDlg::OpenAndStart(CTransferItem* item, int sequence, bool download) {
+    SetCurrentItem(item);
+    if (!item->Open()) {
+        if (item->IsOpen()) item->Close();
+        SetCurrentItem(nullptr);
+        AbandonFile(download, sequence);
+        EndRow(item, kFailed);
+        Advance();
+        return false;
+    }
+    StartWorker(item, sequence, ITEM_RUNNING);
+    return true;
 }
 
 void CTransferDlg::StartWorker(CTransferItem* item, int sequence, DWORD runningState) {
@@ -466,16 +462,7 @@ int CTransferDlg::OnDownloadReply(CQuarvParse* record) {
             item->m_nSize = server;
         }
     }
-    SetCurrentItem(item);
-    if (!item->Open()) {
-        if (record->Check("status", L"ok")) WriteLog(kLogLevel, L"Cannot Not Open!");
-        SetCurrentItem(nullptr);
-        AbandonFile(true, sequence);
-        EndRow(item, kFailed);
-        Advance();
-        return 0;
-    }
-    StartWorker(item, sequence, ITEM_RUNNING);
+    if (!OpenAndStart(item, sequence, true) && record->Check("status", L"ok")) WriteLog(kLogLevel, L"Cannot Not Open!");
     return 0;
 }
 
@@ -579,16 +566,7 @@ int CTransferDlg::OnUploadReply(CQuarvParse* record) {
             return 0;
         }
         SetDone(item, held);
-        SetCurrentItem(item);
-        if (!item->Open()) {
-            item->Close();
-            SetCurrentItem(nullptr);
-            AbandonFile(false, sequence);
-            EndRow(item, kFailed);
-            Advance();
-            return 0;
-        }
-        StartWorker(item, sequence, ITEM_RUNNING);
+        OpenAndStart(item, sequence, false);
         return 0;
     }
     // Nothing this window knows: the request still waits for its answer.

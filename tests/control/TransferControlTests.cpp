@@ -613,3 +613,44 @@ TEST_CASE("A window derived from the transfer window gets its socket events and 
     CHECK(GetTransferSocket() == nullptr);
     SetMainSocket(nullptr);
 }
+
+TEST_CASE("A closing record starts an idle queue as Start does and adds nothing while the queue runs") {
+    TransferStand t;
+    REQUIRE(WriteBytes(t.ServerFile(L"slow.bin"), Bytes(300000, 9)));
+    REQUIRE(WriteBytes(t.ServerFile(L"next.bin"), "next"));
+    t.AddDownload(L"slow.bin", L"/", t.local, false, 300000);
+    CQuarvParse end;
+    end.Reset();
+    end.SetCommand("file");
+    end.SetString("status", L"end");
+    t.stand.server.SetFramePause(20);
+    // The backup queue's way: its rows, then the closing record, and no one presses Start.
+    t.AddRecord(end);
+    REQUIRE(WaitRunning(t, 0, 8000));
+    CHECK(t.Sent("file.transfer").size() == 1u);
+    t.AddDownload(L"next.bin", L"/", t.local, false, 4);
+    t.AddRecord(end);
+    CHECK(t.window.GetRowCount() == 2);
+    CHECK(t.Sent("file.transfer").size() == 1u);
+    t.stand.server.SetFramePause(0);
+    REQUIRE(t.WaitForEnd(1, 30000));
+    CHECK(ReadBytes(t.LocalFile(L"next.bin")) == "next");
+    CHECK(t.Sent("file.transfer").size() == 1u);
+}
+
+TEST_CASE("The main control's end cancels the running row only when it asks with no argument") {
+    TransferStand t;
+    REQUIRE(WriteBytes(t.ServerFile(L"slow.bin"), Bytes(500000, 10)));
+    t.AddDownload(L"slow.bin", L"/", t.local, false, 500000);
+    t.stand.server.SetFramePause(30);
+    t.Start();
+    REQUIRE(WaitRunning(t, 0, 8000));
+    t.window.SendMessage(WM_QUARV_COMMAND, MM_END, MM_END);
+    qvtest::Pump(300);
+    CHECK(t.window.GetRowItem(0)->IsRunning());
+    t.window.SendMessage(WM_QUARV_COMMAND, MM_END, 0);
+    REQUIRE(t.WaitForEnd(1, 30000));
+    CQuarvFileTransfer* item = t.window.GetRowItem(0);
+    CHECK(item->m_nFlags == (ITEM_FILE | ITEM_DOWNLOAD | ITEM_CANCEL));
+    CHECK(item->GetDone() < 500000);
+}
