@@ -5,6 +5,8 @@
 //   transfer_window_bench [--files N] [--file-size bytes] [--runs N] [--address 127.x.y.z]
 #include <winsock2.h>
 #include "tests/control/ServerRelay.h"
+#include "tests/support/TestData.h"
+#include "tests/support/TestSupport.h"
 #include "control/main/WindowRegistry.h"
 #include "control/transfer/TransferDlg.h"
 #include "control/transfer/TransferDlgRes.h"
@@ -18,6 +20,7 @@
 #include "frame/MessageBox.h"
 #include "ui/Skin.h"
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -26,82 +29,28 @@
 
 namespace {
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+// Seconds since a point of the steady clock.
+double Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-LARGE_INTEGER Now() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now;
-}
-
-double Median(std::vector<double> values) {
+double Middle(std::vector<double> values) {
     if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
 
-bool Pump(const std::function<bool()>& done, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!AfxPreTranslateMessage(&msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        if (done()) return true;
-        if (GetTickCount() - start > timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
-
-void RemoveTree(const std::wstring& path) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..") continue;
-            std::wstring full = path + L"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(full);
-            else DeleteFileW(full.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
-bool MakeFile(const std::wstring& path, unsigned long long size, unsigned seed) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    unsigned value = seed * 2654435761u + 1;
-    for (char& c : bytes) {
-        value = value * 1103515245u + 12345u;
-        c = static_cast<char>(value >> 16);
-    }
-    DWORD written = 0;
-    bool ok = bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                                written == bytes.size());
-    CloseHandle(file);
-    return ok;
-}
-
-std::string ReadFileBytes(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string bytes;
-    char buffer[65536];
-    DWORD n = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &n, nullptr) && n > 0) bytes.append(buffer, n);
-    CloseHandle(file);
-    return bytes;
+// The stand-in on its address with its data in the folder, and the client pointed at it.
+bool StartServer(devserver::Server& server, const std::string& address, const std::wstring& data) {
+    devserver::Options options;
+    options.dataFolder = data;
+    options.address = address;
+    std::string error;
+    const bool started = server.Start(options, &error);
+    if (!started) fprintf(stderr, "transfer_window_bench: %s\n", error.c_str());
+    else CQuarvSettings::WriteServer(CString(std::wstring(address.begin(), address.end()).c_str()));
+    return started;
 }
 
 std::wstring FileName(int i) {
@@ -110,33 +59,14 @@ std::wstring FileName(int i) {
     return name;
 }
 
-// The current user's registry in a scratch key with the application data in the bench's folder.
-class ScratchUser {
-public:
-    explicit ScratchUser(const std::wstring& appData) {
-        m_path = L"Software\\QvBench\\window-" + std::to_wstring(GetCurrentProcessId());
-        RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
-        RegOverridePredefKey(HKEY_CURRENT_USER, m_key);
-        HKEY folders = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &folders, nullptr) == ERROR_SUCCESS) {
-            RegSetValueExW(folders, L"AppData", 0, REG_SZ, reinterpret_cast<const BYTE*>(appData.c_str()),
-                           static_cast<DWORD>((appData.size() + 1) * sizeof(wchar_t)));
-            RegCloseKey(folders);
-        }
-    }
-    ~ScratchUser() {
-        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-        RegCloseKey(m_key);
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
-    }
-    ScratchUser(const ScratchUser&) = delete;
-    ScratchUser& operator=(const ScratchUser&) = delete;
-
-private:
-    HKEY m_key = nullptr;
-    std::wstring m_path;
-};
+// "file"/"transfer" with the status: the start or the end of a transfer run.
+void TransferRequest(CQuarvParse& request, const wchar_t* status) {
+    request.Reset();
+    request.SetCommand("file");
+    request.SetSubCommand("transfer");
+    request.SetString("status", status);
+    request.Build();
+}
 
 // The main control's part: MM_SEND goes out on the relay's connection; the ends are counted.
 class CMainStandIn : public CWnd {
@@ -185,12 +115,9 @@ public:
         m_done = false;
         m_granted = false;
         CQuarvParse start;
-        start.Reset();
-        start.SetCommand("file");
-        start.SetSubCommand("transfer");
-        start.SetString("status", L"start");
+        TransferRequest(start, L"start");
         m_relay.Send(&start);
-        Pump([&] { return m_done; }, 600000);
+        qvtest::PumpUntil([&] { return m_done; }, 3600000);
         return m_done && !m_failed;
     }
 
@@ -299,29 +226,19 @@ int wmain(int argc, wchar_t** argv) {
     InitCommonControlsEx(&icc);
     frame::SetMessageBoxHook(&AnswerBoxes, nullptr);
 
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"qv-window-bench-" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring appData = folder + L"\\appdata";
-    CreateDirectoryW(appData.c_str(), nullptr);
     int status = 0;
     {
-        ScratchUser user(appData);
-        CQuarvSettings::WriteServer(CString(std::wstring(address.begin(), address.end()).c_str()));
+        qvtest::ScratchRegistry registry;
+        qvtest::ScratchAppData appData;
+        qvtest::ScratchFolder scratch;
+        const std::wstring folder = scratch.Path();
         devserver::Server server;
-        devserver::Options options;
-        options.address = address;
-        options.dataFolder = folder + L"\\data";
-        std::string error;
-        if (!server.Start(options, &error)) {
-            fprintf(stderr, "transfer_window_bench: %s\n", error.c_str());
-            return 1;
-        }
+        if (!StartServer(server, address, folder + L"\\data")) return 1;
         const std::wstring data = server.UserFolder(L"demo", L"kim") + L"\\bench";
         CreateDirectoryW(data.c_str(), nullptr);
         bool made = true;
-        for (int i = 0; i < files && made; ++i) made = MakeFile(data + L"\\" + FileName(i), fileSize, 10 + i);
+        for (int i = 0; i < files && made; ++i)
+            made = qvtest::WriteBytes(data + L"\\" + FileName(i), qvtest::Bytes(static_cast<size_t>(fileSize), 10 + i));
         if (!made) {
             fprintf(stderr, "transfer_window_bench: cannot make the test files\n");
             return 1;
@@ -350,16 +267,13 @@ int wmain(int argc, wchar_t** argv) {
             {
                 CBareDriver bare(relay, bareLocal);
                 SetTransferDlg(&bare);
-                LARGE_INTEGER start = Now();
+                auto start = std::chrono::steady_clock::now();
                 bool ok = bare.Run(files, fileSize);
-                double seconds = Seconds(start, Now());
+                double seconds = Since(start);
                 SetTransferDlg(nullptr);
                 GetSocketManager()->Close();
                 CQuarvParse end;
-                end.Reset();
-                end.SetCommand("file");
-                end.SetSubCommand("transfer");
-                end.SetString("status", L"end");
+                TransferRequest(end, L"end");
                 relay.Send(&end);
                 if (!ok) {
                     fprintf(stderr, "transfer_window_bench: a bare download failed\n");
@@ -376,7 +290,7 @@ int wmain(int argc, wchar_t** argv) {
                 return 1;
             }
             SetTransferDlg(&window);
-            LARGE_INTEGER start = Now();
+            auto start = std::chrono::steady_clock::now();
             CQuarvParse row;
             for (int i = 0; i < files; ++i) {
                 row.Reset();
@@ -391,18 +305,18 @@ int wmain(int argc, wchar_t** argv) {
                 row.Build();
                 window.SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(&row));
             }
-            figures.add.push_back(Seconds(start, Now()));
-            start = Now();
+            figures.add.push_back(Since(start));
+            start = std::chrono::steady_clock::now();
             window.ShowWindow(SW_SHOW);
             window.UpdateWindow();
-            Pump([] { return false; }, 0);
-            figures.show.push_back(Seconds(start, Now()));
+            qvtest::Pump(0);
+            figures.show.push_back(Since(start));
             const int ends = main.ends;
-            start = Now();
+            start = std::chrono::steady_clock::now();
             window.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TRANSFER_START, BN_CLICKED),
                                reinterpret_cast<LPARAM>(window.m_btnStart.GetSafeHwnd()));
-            bool ended = Pump([&] { return main.ends > ends; }, 3600000);
-            double seconds = Seconds(start, Now());
+            bool ended = qvtest::PumpUntil([&] { return main.ends > ends; }, 3600000);
+            double seconds = Since(start);
             int complete = 0;
             for (int r = 0; r < window.GetRowCount(); ++r)
                 if (window.GetRowItem(r)->IsComplete()) ++complete;
@@ -411,18 +325,18 @@ int wmain(int argc, wchar_t** argv) {
                 status = 2;
             }
             figures.run.push_back(files / seconds);
-            start = Now();
+            start = std::chrono::steady_clock::now();
             window.OnRemoveFinished();
-            Pump([&] { return window.GetRetiredCount() == 0; }, 60000);
-            figures.remove.push_back(Seconds(start, Now()));
+            qvtest::PumpUntil([&] { return window.GetRetiredCount() == 0; }, 60000);
+            figures.remove.push_back(Since(start));
             window.OnCancel();
             SetTransferDlg(nullptr);
             window.DestroyWindow();
 
             for (int i : {0, files / 2, files - 1}) {
-                std::string served = ReadFileBytes(data + L"\\" + FileName(i));
-                same = same && ReadFileBytes(windowLocal + L"\\" + FileName(i)) == served &&
-                       ReadFileBytes(bareLocal + L"\\" + FileName(i)) == served;
+                std::string served = qvtest::ReadBytes(data + L"\\" + FileName(i));
+                same = same && qvtest::ReadBytes(windowLocal + L"\\" + FileName(i)) == served &&
+                       qvtest::ReadBytes(bareLocal + L"\\" + FileName(i)) == served;
             }
         }
         if (!same) {
@@ -430,17 +344,16 @@ int wmain(int argc, wchar_t** argv) {
             status = 2;
         }
         if (status == 0) {
-            const double window = Median(figures.run), bare = Median(figures.bare);
-            printf("  rows added (MM_BACKUP):         %8.3f s  (%.0f rows/s)\n", Median(figures.add),
-                   files / Median(figures.add));
-            printf("  window shown with its rows:     %8.3f s\n", Median(figures.show));
+            const double window = Middle(figures.run), bare = Middle(figures.bare);
+            printf("  rows added (MM_BACKUP):         %8.3f s  (%.0f rows/s)\n", Middle(figures.add),
+                   files / Middle(figures.add));
+            printf("  window shown with its rows:     %8.3f s\n", Middle(figures.show));
             printf("  run through the window:         %8.1f files/s\n", window);
             printf("  the same with bare workers:     %8.1f files/s\n", bare);
             printf("  window / bare:                  %8.3f  (goal 0.8 or more)\n", bare > 0 ? window / bare : 0.0);
-            printf("  finished rows removed:          %8.3f s\n", Median(figures.remove));
+            printf("  finished rows removed:          %8.3f s\n", Middle(figures.remove));
         }
         server.Stop();
     }
-    RemoveTree(folder);
     return status;
 }

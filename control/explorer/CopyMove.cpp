@@ -45,16 +45,13 @@ CCopyMove::~CCopyMove() {
     if (s_running == this) s_running = nullptr;
 }
 
-void CCopyMove::DoDataExchange(CDataExchange* dx) {
-    CDialog::DoDataExchange(dx);
-    DDX_Control(dx, IDC_COPYMOVE_COUNT, m_lblCount);
-    DDX_Control(dx, IDC_COPYMOVE_SOURCE, m_lblSource);
-    DDX_Control(dx, IDC_COPYMOVE_TARGET, m_lblTarget);
-    DDX_Control(dx, IDC_COPYMOVE_PROGRESS, m_progress);
-}
-
 BOOL CCopyMove::OnInitDialog() {
     CDialog::OnInitDialog();
+    // The count, the item, where it goes and its bar.
+    m_lblCount.SubclassDlgItem(IDC_COPYMOVE_COUNT, this);
+    m_lblSource.SubclassDlgItem(IDC_COPYMOVE_SOURCE, this);
+    m_lblTarget.SubclassDlgItem(IDC_COPYMOVE_TARGET, this);
+    m_progress.SubclassDlgItem(IDC_COPYMOVE_PROGRESS, this);
     m_pSocket = GetMainSocket();
     CQuarvSettings settings;
     m_nDupCopy = m_nDupMove = static_cast<DWORD>(settings.GetTransferServerDup());

@@ -121,23 +121,21 @@ void CTransferDlg::PreSubclassWindow() { CTrayDialog::PreSubclassWindow(); }
 
 void CTransferDlg::DoDataExchange(CDataExchange* dx) {
     CTrayDialog::DoDataExchange(dx);
-    DDX_Control(dx, IDC_TRANSFER_START, m_btnStart);
-    DDX_Control(dx, IDC_TRANSFER_CANCEL, m_btnTransferCancel);
-    DDX_Control(dx, IDC_TRANSFER_DELETE, m_btnDelete);
-    DDX_Control(dx, IDC_TRANSFER_REMOVE, m_btnRemoveFinished);
-    DDX_Control(dx, IDC_TRANSFER_CHANGE, m_btnChange);
-    DDX_Control(dx, IDC_TRANSFER_OPTIONS, m_btnOptions);
-    DDX_Control(dx, IDC_TRANSFER_MINIMIZE, m_btnMinimize);
-    DDX_Control(dx, IDC_TRANSFER_TRAY, m_btnTray);
-    DDX_Control(dx, IDC_TRANSFER_CLOSE, m_btnClose);
-    DDX_Control(dx, IDC_TRANSFER_CLOSEDONE, m_chkCloseDone);
-    DDX_Control(dx, IDC_TRANSFER_EXITDONE, m_chkExitDone);
-    DDX_Control(dx, IDC_TRANSFER_LIST, m_list);
-    DDX_Control(dx, IDC_TRANSFER_PROGRESS, m_progress);
-    DDX_Control(dx, IDC_TRANSFER_COUNT, m_lblCount);
-    DDX_Control(dx, IDC_TRANSFER_BYTES, m_lblBytes);
-    DDX_Control(dx, IDC_TRANSFER_ELAPSED, m_lblElapsed);
-    DDX_Control(dx, IDC_TRANSFER_REMAINING, m_lblRemaining);
+    const struct {
+        int id;
+        CWnd* control;
+    } controls[] = {
+        {IDC_TRANSFER_START, &m_btnStart},          {IDC_TRANSFER_CANCEL, &m_btnTransferCancel},
+        {IDC_TRANSFER_DELETE, &m_btnDelete},        {IDC_TRANSFER_REMOVE, &m_btnRemoveFinished},
+        {IDC_TRANSFER_CHANGE, &m_btnChange},        {IDC_TRANSFER_OPTIONS, &m_btnOptions},
+        {IDC_TRANSFER_MINIMIZE, &m_btnMinimize},    {IDC_TRANSFER_TRAY, &m_btnTray},
+        {IDC_TRANSFER_CLOSE, &m_btnClose},          {IDC_TRANSFER_CLOSEDONE, &m_chkCloseDone},
+        {IDC_TRANSFER_EXITDONE, &m_chkExitDone},    {IDC_TRANSFER_LIST, &m_list},
+        {IDC_TRANSFER_PROGRESS, &m_progress},       {IDC_TRANSFER_COUNT, &m_lblCount},
+        {IDC_TRANSFER_BYTES, &m_lblBytes},          {IDC_TRANSFER_ELAPSED, &m_lblElapsed},
+        {IDC_TRANSFER_REMAINING, &m_lblRemaining},
+    };
+    for (const auto& control : controls) DDX_Control(dx, control.id, *control.control);
 }
 
 BOOL CTransferDlg::OnInitDialog() {

@@ -202,6 +202,7 @@ private:
     // The policy asked about an existing item, with the file-exists question when it says so.
     // False when the row is skipped: the policy says skip, or the question was not answered.
     bool ResolveExisting(DWORD kind, const CString& name, CTransferItem* item);
+    void GoOnExisting(DWORD kind, const CString& name, CTransferItem* item);
     bool OpenAndStart(CTransferItem* item, int sequence, bool download);
     void StartWorker(CTransferItem* item, int sequence, DWORD runningState);
     void SetDone(CTransferItem* item, LONGLONG done);

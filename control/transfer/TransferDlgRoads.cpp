@@ -224,6 +224,12 @@ bool CTransferDlg::ResolveExisting(DWORD kind, const CString& name, CTransferIte
     return true;
 }
 
+// The server keeps the item: it goes again as the policy says, or the next row goes.
+void CTransferDlg::GoOnExisting(DWORD kind, const CString& name, CTransferItem* item) {
+    if (ResolveExisting(kind, name, item)) NextItem(0);
+    else Advance();
+}
+
 CTransferDlg::Step CTransferDlg::StartUpload(CTransferItem* item) {
     DWORD policy = m_nDupUpload | (item->forceOverwrite ? DUP_OVERWRITE : 0);
     WriteLog(kLogLevel, L"[v] TRANSFER_UPLOAD   %08x.", static_cast<unsigned>(policy));
@@ -546,10 +552,8 @@ int CTransferDlg::OnUploadReply(CQuarvParse* record) {
             item->forceOverwrite = true;
             WriteLog(kLogLevel, L"[v] FLAG_BACKUP_PROCESS   %08x.", static_cast<unsigned>(m_nDupUpload | DUP_OVERWRITE));
             NextItem(0);
-        } else if (!ResolveExisting(ITEM_UPLOAD, record->GetString("name"), item)) {
-            Advance();
         } else {
-            NextItem(0);
+            GoOnExisting(ITEM_UPLOAD, record->GetString("name"), item);
         }
         return 0;
     }
@@ -606,10 +610,8 @@ int CTransferDlg::OnServerCopyReply(CQuarvParse* record, bool move) {
         } else if (item->optionSent) {
             EndRow(item, kFailed, record->GetInt("num"));
             Advance();
-        } else if (!ResolveExisting(kind, record->GetString("name"), item)) {
-            Advance();
         } else {
-            NextItem(0);
+            GoOnExisting(kind, record->GetString("name"), item);
         }
         return 0;
     }

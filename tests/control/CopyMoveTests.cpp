@@ -11,13 +11,7 @@
 #include "common/QuarvFileTransfer.h"
 #include <cstdlib>
 
-using qvxw::Bytes;
-using qvxw::DialogAnswerer;
-using qvxw::MakeFolder;
-using qvxw::ReadBytes;
-using qvxw::TextOf;
-using qvxw::TransferStand;
-using qvxw::WriteBytes;
+using namespace qvxw;
 
 namespace {
 
@@ -39,33 +33,35 @@ struct CopyStand : TransferStand {
         if (GetActiveForm() == &dialog) SetActiveForm(nullptr);
         dialog.DestroyWindow();
     }
+    // The dialog made again: it reads the policy of the settings as they are now.
+    void Reopen() {
+        dialog.DestroyWindow();
+        REQUIRE(dialog.Create(IDD_COPYMOVE, &view));
+        SetActiveForm(&dialog);
+    }
 
     void Queue(const char* sub, const std::wstring& name, bool folder, const std::wstring& path = L"/",
                const std::wstring& target = L"/dest") {
+        Queue(dialog, sub, name, folder ? 0 : static_cast<long long>(ReadBytes(ServerFile(name)).size()), folder, path,
+              target);
+    }
+    // The same for another dialog of the view.
+    static void Queue(CCopyMove& to, const char* sub, const std::wstring& name, long long size, bool folder = false,
+                      const std::wstring& path = L"/", const std::wstring& target = L"/dest") {
         CQuarvParse record;
-        record.Reset();
-        record.SetCommand("file");
-        record.SetSubCommand(sub);
-        record.SetString("name", name.c_str());
-        record.SetInt64("size", folder ? 0 : static_cast<long long>(ReadBytes(ServerFile(name)).size()));
-        record.SetInt("num", 0);
-        record.SetString("status", L"server");
-        record.SetString("type", folder ? L"D" : L"F");
-        record.SetString("path", path.c_str());
-        record.SetString("target", target.c_str());
-        record.SetString("spath", L"");
-        record.SetString("sid", L"");
+        FileRecord(record, sub, name, size, L"server", folder, path, target);
         record.SetFlag(0);
         record.Build();
-        dialog.SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(&record));
+        to.SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(&record));
     }
-    void End() {
+    void End() { End(dialog); }
+    static void End(CCopyMove& to) {
         CQuarvParse end;
         end.Reset();
         end.SetCommand("file");
         end.SetString("status", L"end");
         end.Build();
-        dialog.SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(&end));
+        to.SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(&end));
     }
     int Refreshes() const {
         int n = 0;
@@ -182,33 +178,13 @@ TEST_CASE("An existing target follows the policy and nothing is overwritten unas
         CQuarvSettings settings;
         CopyStand t;
         settings.SetTransferServerDup(row.stored);
-        // The dialog reads the policy when it is made: a new one for each row.
-        CCopyMove fresh(&t.view);
-        REQUIRE(fresh.Create(IDD_COPYMOVE, &t.view));
-        t.dialog.DestroyWindow();
-        SetActiveForm(&fresh);
+        t.Reopen();
         REQUIRE(WriteBytes(t.ServerFile(L"f.txt"), "new"));
         REQUIRE(WriteBytes(t.ServerFile(L"dest\\f.txt"), "old"));
         DialogAnswerer answerer;
         for (const auto& answer : row.answers) answerer.Add(answer);
-        CQuarvParse record;
-        record.Reset();
-        record.SetCommand("file");
-        record.SetSubCommand("copy");
-        record.SetString("name", L"f.txt");
-        record.SetInt64("size", 3);
-        record.SetString("status", L"server");
-        record.SetString("type", L"F");
-        record.SetString("path", L"/");
-        record.SetString("target", L"/dest");
-        record.Build();
-        fresh.SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(&record));
-        CQuarvParse end;
-        end.Reset();
-        end.SetCommand("file");
-        end.SetString("status", L"end");
-        end.Build();
-        fresh.SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(&end));
+        CopyStand::Queue(t.dialog, "copy", L"f.txt", 3);
+        t.End();
         REQUIRE(t.WaitForFinish(1, 30000));
         CHECK(answerer.seen.size() == row.answers.size());
         std::vector<std::string> sent = t.Sent("file.copy");
@@ -220,7 +196,6 @@ TEST_CASE("An existing target follows the policy and nothing is overwritten unas
         CHECK(ReadBytes(t.ServerFile(L"dest\\f.txt")) == (row.replaced ? "new" : "old"));
         CHECK((t.relay.m_pSocket->GetStatus() & SOCK_STATUS_TRANSFER) == 0);
         CHECK(GetActiveForm() == &t.view);
-        fresh.DestroyWindow();
     }
 }
 
@@ -243,10 +218,7 @@ TEST_CASE("Told exist again after an overwrite the item fails instead of going a
     CopyStand t;
     CQuarvSettings settings;
     settings.SetTransferServerDup(DUP_OVERWRITE);
-    CCopyMove fresh(&t.view);
-    REQUIRE(fresh.Create(IDD_COPYMOVE, &t.view));
-    t.dialog.DestroyWindow();
-    SetActiveForm(&fresh);
+    t.Reopen();
     REQUIRE(WriteBytes(t.ServerFile(L"a.txt"), "a"));
     REQUIRE(WriteBytes(t.ServerFile(L"b.txt"), "b"));
     int rewritten = 0;
@@ -260,31 +232,12 @@ TEST_CASE("Told exist again after an overwrite the item fails instead of going a
         }
         return false;
     };
-    for (const wchar_t* name : {L"a.txt", L"b.txt"}) {
-        CQuarvParse record;
-        record.Reset();
-        record.SetCommand("file");
-        record.SetSubCommand("copy");
-        record.SetString("name", name);
-        record.SetInt64("size", 1);
-        record.SetString("status", L"server");
-        record.SetString("type", L"F");
-        record.SetString("path", L"/");
-        record.SetString("target", L"/dest");
-        record.Build();
-        fresh.SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(&record));
-    }
-    CQuarvParse end;
-    end.Reset();
-    end.SetCommand("file");
-    end.SetString("status", L"end");
-    end.Build();
-    fresh.SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(&end));
+    for (const wchar_t* name : {L"a.txt", L"b.txt"}) CopyStand::Queue(t.dialog, "copy", name, 1);
+    t.End();
     REQUIRE(t.WaitForFinish(1, 30000));
     CHECK(rewritten == 1);
     CHECK(t.Sent("file.copy").size() == 2u);
     CHECK(ReadBytes(t.ServerFile(L"dest\\b.txt")) == "b");
-    fresh.DestroyWindow();
 }
 
 TEST_CASE("A second drop while a request is out waits its turn and nothing goes twice") {
@@ -318,12 +271,8 @@ TEST_CASE("A second drop while a request is out waits its turn and nothing goes 
 
 TEST_CASE("The copy's end leaves the transfer bits to a transfer queue that runs") {
     CopyStand t;
-    REQUIRE(WriteBytes(t.ServerFile(L"slow.bin"), Bytes(300000, 1)));
     REQUIRE(WriteBytes(t.ServerFile(L"a.txt"), "a"));
-    t.AddDownload(L"slow.bin", L"/", t.local, false, 300000);
-    t.stand.server.SetFramePause(20);
-    t.Start();
-    REQUIRE(qvtest::PumpUntil([&] { return t.window.GetCurrentItem() != nullptr; }, 20000));
+    t.RunSlowDownload(L"slow.bin", 300000, 1, 20, false);
     t.Queue("copy", L"a.txt", false);
     t.End();
     REQUIRE(t.WaitForFinish(1, 30000));
@@ -345,22 +294,13 @@ TEST_CASE("Copy and move rows of the transfer window run on the server and a ref
     SetActiveForm(&t.window);
     auto row = [&](const char* sub, const wchar_t* name, bool folder) {
         CQuarvParse record;
-        record.Reset();
-        record.SetCommand("file");
-        record.SetSubCommand(sub);
-        record.SetString("name", name);
-        record.SetInt64("size", 0);
-        record.SetString("status", L"server");
-        record.SetString("type", folder ? L"D" : L"F");
-        record.SetString("path", L"/");
-        record.SetString("target", L"/dest");
+        FileRecord(record, sub, name, 0, L"server", folder, L"/", L"/dest");
         t.AddRecord(record);
     };
     row("copy", L"docs", true);
     row("copy", L"missing.txt", false);
     row("move", L"mv.txt", false);
-    t.Start();
-    REQUIRE(t.WaitForEnd(1, 30000));
+    t.Run();
     CHECK(ReadBytes(t.ServerFile(L"dest\\docs\\one.txt")) == "one");
     CHECK(ReadBytes(t.ServerFile(L"dest\\docs\\two.txt")) == "two");
     CHECK(ReadBytes(t.ServerFile(L"dest\\mv.txt")) == "mv");

@@ -6,7 +6,7 @@
 #include "control/transfer/FileExistsDialogRes.h"
 #include <cstdlib>
 
-using qvxw::DialogAnswerer;
+using namespace qvxw;
 
 TEST_CASE("The file-exists question shows the name and the policy it is opened with") {
     qvtest::ScratchRegistry registry;
@@ -117,13 +117,7 @@ TEST_CASE("The file-exists question is dragged by its client area and drawn on i
     COLORREF header = frametest::ClientPixel(&dialog, 200, 15);
     CHECK(GetBValue(header) > GetRValue(header) + 30);
 
-    dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(120, 20));
-    dialog.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(150, 45));
-    dialog.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(150, 45));
-    CRect after;
-    dialog.GetWindowRect(&after);
-    CHECK(after.left - before.left == 30);
-    CHECK(after.top - before.top == 25);
+    CHECK(Drag(dialog, CPoint(120, 20), CPoint(150, 45)) == CSize(30, 25));
     if (const char* seconds = std::getenv("QV_SHOT_SECONDS")) qvtest::Pump(static_cast<DWORD>(atoi(seconds)) * 1000);
     dialog.DestroyWindow();
 }

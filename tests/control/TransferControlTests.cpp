@@ -14,12 +14,7 @@
 #include "ui/GradientHeaderCtrl.h"
 #include "ui/Skin.h"
 
-using qvxw::Bytes;
-using qvxw::DialogAnswerer;
-using qvxw::ReadBytes;
-using qvxw::TextOf;
-using qvxw::TransferStand;
-using qvxw::WriteBytes;
+using namespace qvxw;
 
 namespace {
 
@@ -156,14 +151,7 @@ TEST_CASE("Rows show their kind and a language change relabels every control") {
     t.AddDownload(L"down.txt", L"/", t.local, false, 1234567);
     CQuarvParse record;
     for (const char* sub : {"copy", "move"}) {
-        record.Reset();
-        record.SetCommand("file");
-        record.SetSubCommand(sub);
-        record.SetString("name", L"server.txt");
-        record.SetString("status", L"server");
-        record.SetString("type", L"F");
-        record.SetString("path", L"/");
-        record.SetString("target", L"/backup");
+        FileRecord(record, sub, L"server.txt", 0, L"server", false, L"/", L"/backup");
         t.AddRecord(record);
     }
     for (int row = 0; row < 4; ++row) CHECK(StateImage(t, row) == row + 1);
@@ -246,14 +234,9 @@ TEST_CASE("Transfer Cancel removes a row that does not run and cancels a running
     }
     SUBCASE("a running download ends cancelled with what came") {
         TransferStand t;
-        REQUIRE(WriteBytes(t.ServerFile(L"slow.bin"), Bytes(500000, 4)));
         REQUIRE(WriteBytes(t.ServerFile(L"next.bin"), "next"));
-        t.AddDownload(L"slow.bin", L"/", t.local, false, 500000);
+        t.RunSlowDownload(L"slow.bin", 500000, 4, 30);
         t.AddDownload(L"next.bin", L"/", t.local, false, 4);
-        t.window.ShowWindow(SW_SHOW);
-        t.stand.server.SetFramePause(30);
-        t.Start();
-        REQUIRE(WaitRunning(t, 0, 16000));
         t.ClickRow(0);
         REQUIRE(t.window.m_btnTransferCancel.IsWindowEnabled());
         Press(t.window.m_btnTransferCancel);
@@ -336,12 +319,7 @@ TEST_CASE("Transfer Cancel removes a row that does not run and cancels a running
 TEST_CASE("A running download pauses and resumes through its item") {
     TransferStand t;
     const std::string bytes = Bytes(1200000, 6);
-    REQUIRE(WriteBytes(t.ServerFile(L"long.bin"), bytes));
-    t.AddDownload(L"long.bin", L"/", t.local, false, 1200000);
-    t.window.ShowWindow(SW_SHOW);
-    t.stand.server.SetFramePause(20);
-    t.Start();
-    REQUIRE(WaitRunning(t, 0, 16000));
+    t.RunSlowDownload(L"long.bin", 1200000, 6, 20);
     CQuarvFileTransfer* item = t.window.GetRowItem(0);
     item->SendMessage(WM_QUARV_COMMAND, MM_PAUSE, 0);
     REQUIRE(qvtest::PumpUntil([&] { return t.stand.server.RequestCount("transfer.download.paused") == 1; }, 10000));
@@ -364,12 +342,7 @@ TEST_CASE("A running download pauses and resumes through its item") {
 
 TEST_CASE("Closing the window during a transfer asks first and Cancel keeps it running") {
     TransferStand t;
-    REQUIRE(WriteBytes(t.ServerFile(L"slow.bin"), Bytes(300000, 7)));
-    t.AddDownload(L"slow.bin", L"/", t.local, false, 300000);
-    t.window.ShowWindow(SW_SHOW);
-    t.stand.server.SetFramePause(20);
-    t.Start();
-    REQUIRE(WaitRunning(t, 0, 8000));
+    t.RunSlowDownload(L"slow.bin", 300000, 7, 20);
     t.look.boxes.Answer(IDCANCEL);
     Press(t.window.m_btnClose);
     REQUIRE(t.look.boxes.boxes.size() == 1);
@@ -386,14 +359,9 @@ TEST_CASE("Closing the window during a transfer asks first and Cancel keeps it r
 
 TEST_CASE("Esc during a transfer asks as the close button does and OK stops and resets the window") {
     TransferStand t;
-    REQUIRE(WriteBytes(t.ServerFile(L"slow.bin"), Bytes(300000, 8)));
     REQUIRE(WriteBytes(t.ServerFile(L"after.bin"), "after"));
-    t.AddDownload(L"slow.bin", L"/", t.local, false, 300000);
+    t.RunSlowDownload(L"slow.bin", 300000, 8, 20);
     t.AddDownload(L"after.bin", L"/", t.local, false, 5);
-    t.window.ShowWindow(SW_SHOW);
-    t.stand.server.SetFramePause(20);
-    t.Start();
-    REQUIRE(WaitRunning(t, 0, 8000));
     const int ends = t.Ends();
     // Esc on the list, as the keyboard gives it: the dialog turns it into Cancel.
     t.window.m_list.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0x00010001);
@@ -438,8 +406,7 @@ TEST_CASE("The end of the queue follows the completion boxes") {
         }
         // The queue ends the same whether the window shows or not.
         t.window.ShowWindow(SW_HIDE);
-        t.Start();
-        REQUIRE(t.WaitForEnd(1, 30000));
+        t.Run();
         qvtest::Pump(100);
         const bool box = !row.closeDone && !row.exitDone;
         REQUIRE(t.look.boxes.boxes.size() == (box ? 1u : 0u));
@@ -482,8 +449,7 @@ TEST_CASE("Only the transfer bits leave the status word at the end and when the 
     const DWORD before = SOCK_STATUS_LOGIN | SOCK_STATUS_RECONNECTED;
     t.relay.m_pSocket->SetStatus(before);
     t.AddDownload(L"f.bin", L"/", t.local, false, 1);
-    t.Start();
-    REQUIRE(t.WaitForEnd(1, 30000));
+    t.Run();
     CHECK(t.relay.m_pSocket->GetStatus() == before);
 
     t.window.OnRemoveFinished();
@@ -553,15 +519,7 @@ TEST_CASE("The tray and title-bar buttons hide show and minimise the window") {
     CHECK(w.IsIconic());
     w.ShowWindow(SW_RESTORE);
     // Dragging anywhere in the client area moves it.
-    CRect before;
-    w.GetWindowRect(&before);
-    w.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 20));
-    w.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(340, 50));
-    w.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(340, 50));
-    CRect after;
-    w.GetWindowRect(&after);
-    CHECK(after.left - before.left == 40);
-    CHECK(after.top - before.top == 30);
+    CHECK(Drag(w, CPoint(300, 20), CPoint(340, 50)) == CSize(40, 30));
 }
 
 namespace {
@@ -640,11 +598,7 @@ TEST_CASE("A closing record starts an idle queue as Start does and adds nothing 
 
 TEST_CASE("The main control's end cancels the running row only when it asks with no argument") {
     TransferStand t;
-    REQUIRE(WriteBytes(t.ServerFile(L"slow.bin"), Bytes(500000, 10)));
-    t.AddDownload(L"slow.bin", L"/", t.local, false, 500000);
-    t.stand.server.SetFramePause(30);
-    t.Start();
-    REQUIRE(WaitRunning(t, 0, 8000));
+    t.RunSlowDownload(L"slow.bin", 500000, 10, 30, false);
     t.window.SendMessage(WM_QUARV_COMMAND, MM_END, MM_END);
     qvtest::Pump(300);
     CHECK(t.window.GetRowItem(0)->IsRunning());

@@ -9,12 +9,7 @@
 #include "common/QuarvSocket.h"
 #include "common/QuarvSocketManager.h"
 
-using qvxw::Bytes;
-using qvxw::DialogAnswerer;
-using qvxw::MakeFolder;
-using qvxw::ReadBytes;
-using qvxw::TransferStand;
-using qvxw::WriteBytes;
+using namespace qvxw;
 
 namespace {
 
@@ -67,8 +62,7 @@ TEST_CASE("Server names that would leave their folder end their rows with an err
         return false;
     };
     t.AddDownload(L"pack", L"/", t.local, true, 0);
-    t.Start();
-    REQUIRE(t.WaitForEnd(1, 30000));
+    t.Run();
     CHECK(ReadBytes(t.LocalFile(L"pack\\fine.txt")) == "fine");
     int failed = 0, complete = 0;
     for (int row = 0; row < t.window.GetRowCount(); ++row) {
@@ -94,13 +88,12 @@ TEST_CASE("An upload the server refuses ends with the server's reason and the ne
     REQUIRE(WriteBytes(t.LocalFile(L"b.bin"), "bbbb"));
     t.AddUpload(L"a.bin", t.local, L"/no such folder", false, 4);
     t.AddUpload(L"b.bin", t.local, L"/", false, 4);
-    t.Start();
-    REQUIRE(t.WaitForEnd(1, 30000));
+    t.Run();
     CHECK((t.Flags(0) & ITEM_ERROR) != 0);
     CHECK(t.Cell(0, 3).find("The server cannot open the file.") != std::string::npos);
     CHECK(ReadBytes(t.ServerFile(L"b.bin")) == "bbbb");
     CHECK((t.Flags(1) & ITEM_COMPLETE) != 0);
-    CHECK(qvxw::TextOf(t.window.m_lblCount) == "[2/2]");
+    CHECK(TextOf(t.window.m_lblCount) == "[2/2]");
     CheckEnded(t);
 }
 
@@ -159,8 +152,7 @@ TEST_CASE("A file that cannot be opened ends its row and the server hears that t
     REQUIRE(held != INVALID_HANDLE_VALUE);
     t.AddDownload(L"locked.bin", L"/", t.local, false, 50000);
     t.AddDownload(L"after.bin", L"/", t.local, false, 30000);
-    t.Start();
-    REQUIRE(t.WaitForEnd(1, 30000));
+    t.Run();
     CloseHandle(held);
     CHECK((t.Flags(0) & ITEM_ERROR) != 0);
     CHECK(ReadBytes(t.LocalFile(L"locked.bin")) == "in use");
@@ -198,8 +190,7 @@ TEST_CASE("A download whose local file cannot be opened after the server's answe
     };
     t.AddDownload(L"first.bin", L"/", t.local, false, 60000);
     t.AddDownload(L"second.bin", L"/", t.local, false, 60000);
-    t.Start();
-    REQUIRE(t.WaitForEnd(1, 30000));
+    t.Run();
     CHECK((t.Flags(0) & ITEM_ERROR) != 0);
     std::vector<std::string> sent = t.Sent("download.none");
     REQUIRE(sent.size() == 3);
@@ -217,8 +208,7 @@ TEST_CASE("A row that is complete already is passed over and the queue runs on t
     t.AddDownload(L"done.bin", L"/", t.local, false, 4);
     t.AddDownload(L"todo.bin", L"/", t.local, false, 4);
     t.window.GetRowItem(0)->SetStatus(ITEM_COMPLETE);
-    t.Start();
-    REQUIRE(t.WaitForEnd(1, 30000));
+    t.Run();
     CHECK(t.Requests("download") == 1);
     CHECK(ReadBytes(t.LocalFile(L"todo.bin")) == "todo");
     CheckEnded(t);
@@ -238,8 +228,7 @@ TEST_CASE("An upload folder takes any answer to its own request as next") {
             return false;
         };
         t.AddUpload(L"box", t.local, L"/", true, 0);
-        t.Start();
-        REQUIRE(t.WaitForEnd(1, 30000));
+        t.Run();
         CHECK(ReadBytes(t.ServerFile(L"box\\in.txt")) == "inside");
         CHECK((t.Flags(1) & ITEM_COMPLETE) != 0);
         CheckEnded(t);
@@ -279,8 +268,7 @@ TEST_CASE("An upload the server keeps follows the stored policy and never asks a
             return false;
         };
         t.AddUpload(L"kept.bin", t.local, L"/", false, 4);
-        t.Start();
-        REQUIRE(t.WaitForEnd(1, 30000));
+        t.Run();
         CHECK((t.Flags(0) & row.state) == row.state);
         CHECK(t.Sent("upload.none").size() == static_cast<size_t>(row.requests));
         if (row.state == ITEM_COMPLETE) CHECK(ReadBytes(t.ServerFile(L"kept.bin")) == "mine");
@@ -299,8 +287,7 @@ TEST_CASE("A backup row overwrites what an earlier backup left while the other r
     t.AddUpload(L"mine.txt", t.local, L"/", false, 4);
     DialogAnswerer answerer;
     answerer.Add({{IDC_FILEEXISTS_SKIP}, IDOK});
-    t.Start();
-    REQUIRE(t.WaitForEnd(1, 30000));
+    t.Run();
     CHECK(ReadBytes(t.ServerFile(L"backup.dat")) == "new backup");
     // The backup's overwrite was its own: the next row was asked about, and skipped.
     REQUIRE(answerer.seen.size() == 1);
@@ -329,8 +316,7 @@ TEST_CASE("Byte counts the server gives outside the file end the row and leave t
         };
         t.AddDownload(L"r.bin", L"/", t.local, false, 20000);
         t.AddDownload(L"s.bin", L"/", t.local, false, 8);
-        t.Start();
-        REQUIRE(t.WaitForEnd(1, 30000));
+        t.Run();
         CHECK((t.Flags(0) & ITEM_ERROR) != 0);
         CHECK(ReadBytes(t.LocalFile(L"r.bin")) == server.substr(0, 5000));
         CHECK(CountHolding(t.Sent("download.none"), "status=cancel") == 1);
@@ -339,8 +325,7 @@ TEST_CASE("Byte counts the server gives outside the file end the row and leave t
     }
     SUBCASE("an upload the server says it has more of than there is") {
         TransferStand t;
-        REQUIRE(WriteBytes(t.LocalFile(L"u.bin"), Bytes(7000, 1)));
-        REQUIRE(WriteBytes(t.LocalFile(L"v.bin"), Bytes(7000, 2)));
+        for (unsigned i : {1u, 2u}) REQUIRE(WriteBytes(t.LocalFile(i == 1 ? L"u.bin" : L"v.bin"), Bytes(7000, i)));
         t.relay.hold = [&](CQuarvParse& reply) {
             if (reply.IsCommand("upload") && reply.Check("name", L"u.bin") && reply.Check("status", L"ok")) {
                 reply.SetInt64("size", 7001);
@@ -350,8 +335,7 @@ TEST_CASE("Byte counts the server gives outside the file end the row and leave t
         };
         t.AddUpload(L"u.bin", t.local, L"/", false, 7000);
         t.AddUpload(L"v.bin", t.local, L"/", false, 7000);
-        t.Start();
-        REQUIRE(t.WaitForEnd(1, 30000));
+        t.Run();
         CHECK((t.Flags(0) & ITEM_ERROR) != 0);
         CHECK(ReadBytes(t.LocalFile(L"u.bin")) == Bytes(7000, 1));
         CHECK(ReadBytes(t.ServerFile(L"v.bin")) == Bytes(7000, 2));
@@ -375,8 +359,7 @@ TEST_CASE("A transfer reply counts only while the window's own start waits for i
     CHECK(t.Requests("download") == 0);
     CHECK(t.window.GetTransferNumber() == 0);
     CHECK((t.relay.m_pSocket->GetStatus() & SOCK_STATUS_TRANSFER) == 0);
-    t.Start();
-    REQUIRE(t.WaitForEnd(1, 30000));
+    t.Run();
     CHECK(t.window.GetTransferNumber() != 0);
     CHECK(t.window.GetTransferNumber() != 12345);
     CHECK(ReadBytes(t.LocalFile(L"x.bin")) == "x");

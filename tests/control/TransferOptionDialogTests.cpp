@@ -8,7 +8,7 @@
 #include "tests/frame/ControlFixtures.h"
 #include <cstdlib>
 
-using qvxw::DialogAnswerer;
+using namespace qvxw;
 
 namespace {
 

@@ -11,12 +11,7 @@
 #include <map>
 #include <set>
 
-using qvxw::Bytes;
-using qvxw::DialogAnswerer;
-using qvxw::MakeFolder;
-using qvxw::ReadBytes;
-using qvxw::TransferStand;
-using qvxw::WriteBytes;
+using namespace qvxw;
 
 namespace {
 
@@ -77,7 +72,7 @@ TEST_CASE("Folders download and upload whole with an empty file and every row en
         }
     }
     CHECK(t.window.GetTotals().m_nIndex == down.Entries());
-    CHECK(qvxw::TextOf(t.window.m_lblCount) == "[8/8]");
+    CHECK(TextOf(t.window.m_lblCount) == "[8/8]");
 
     // The same tree, other bytes, goes up into a new folder of the server.
     Tree up(50);
@@ -90,7 +85,7 @@ TEST_CASE("Folders download and upload whole with an empty file and every row en
     up.Check(t.ServerFile(L"tree up"));
     CHECK(t.window.GetRowCount() == up.Entries());
     for (int row = 0; row < t.window.GetRowCount(); ++row) CHECK(t.window.GetRowItem(row)->IsComplete());
-    CHECK(qvxw::TextOf(t.window.m_lblCount) == "[8/8]");
+    CHECK(TextOf(t.window.m_lblCount) == "[8/8]");
     CHECK((t.relay.m_pSocket->GetStatus() & SOCK_STATUS_TRANSFER) == 0);
 }
 
@@ -129,8 +124,7 @@ TEST_CASE("A download meets an existing local file: each answer to the question 
         t.AddDownload(L"same.bin", L"/", t.local, false, 20000);
         DialogAnswerer answerer;
         answerer.Add({row.clicks, row.close});
-        t.Start();
-        REQUIRE(t.WaitForEnd(1, 30000));
+        t.Run();
         REQUIRE(answerer.seen.size() == 1);
         CHECK(qvtest::Narrow(answerer.seen[0].name.c_str()) == "same.bin");
         if (*row.status) {
@@ -183,8 +177,7 @@ TEST_CASE("The request of a download says what the policy says") {
         REQUIRE(WriteBytes(t.ServerFile(L"p.bin"), server));
         if (row.local) REQUIRE(WriteBytes(t.LocalFile(L"p.bin"), server.substr(0, 1000)));
         t.AddDownload(L"p.bin", L"/", t.local, false, 9000);
-        t.Start();
-        REQUIRE(t.WaitForEnd(1, 30000));
+        t.Run();
         std::string line = LastLine(t, "download");
         CHECK(Holds(line, (std::string("status=") + row.status).c_str()));
         CHECK(Holds(line, (std::string("option=") + row.option).c_str()));
@@ -204,8 +197,7 @@ TEST_CASE("An apply-to-all answer lasts until the end of the queue") {
     {
         DialogAnswerer answerer;
         answerer.Add({{IDC_FILEEXISTS_OVERWRITE, IDC_FILEEXISTS_ALL}, IDOK});
-        t.Start();
-        REQUIRE(t.WaitForEnd(1, 30000));
+        t.Run();
         CHECK(answerer.seen.size() == 1);
         for (const wchar_t* name : {L"1.bin", L"2.bin", L"3.bin"}) CHECK(ReadBytes(t.LocalFile(name)) == "server");
     }
@@ -232,8 +224,7 @@ TEST_CASE("Cancel on the question skips that row only and the next existing row 
     DialogAnswerer answerer;
     answerer.Add({{IDC_FILEEXISTS_OVERWRITE}, IDCANCEL});
     answerer.Add({{IDC_FILEEXISTS_OVERWRITE}, IDOK});
-    t.Start();
-    REQUIRE(t.WaitForEnd(1, 30000));
+    t.Run();
     CHECK(answerer.seen.size() == 2);
     CHECK(ReadBytes(t.LocalFile(L"a.txt")) == "mine");
     CHECK(t.Flags(0) == (ITEM_FILE | ITEM_DOWNLOAD | ITEM_CANCEL));
