@@ -218,6 +218,41 @@ TEST_CASE("Rows match by Name, not by the shown alias - a search lists both reco
     CHECK(list.GetItemCount() == 2);
 }
 
+TEST_CASE("Server texts longer than a record's fields are cut to fit them - in the list's two modes and in the tree") {
+    ListOn on(true);
+    RemoteStage& stage = on.stage;
+    CRemoteFile& list = stage.list;
+    const std::wstring name(400, L'n'), alias(300, L'a'), sid(60, L's'), date(40, L'2'), path = L"/" + std::wstring(400, L'p');
+    list.AddRow(Row(L"F", name.c_str(), {{"alias", alias.c_str()}, {"sid", sid.c_str()}, {"date", date.c_str()}}).get());
+    FILEITEMDATA* item = list.GetRowRecord(0);
+    REQUIRE(item);
+    CHECK(std::wstring(item->Name) == name.substr(0, MAX_PATH - 1));
+    CHECK(std::wstring(item->Alias) == alias.substr(0, 127));
+    CHECK(std::wstring(item->ID) == sid.substr(0, 31));
+    CHECK(std::wstring(item->Date) == date.substr(0, 21));
+
+    list.SetMode(CRemoteFile::MODE_SEARCH);
+    list.AddRow(MakeRecord("file", "search", {{"type", L"F"}, {"name", L"hit.txt"}, {"alias", L"hit.txt"}, {"path", path.c_str()},
+                                              {"sid", sid.c_str()}}).get());
+    item = list.GetRowRecord(0);
+    REQUIRE(item);
+    CHECK(std::wstring(item->Path) == path.substr(0, MAX_PATH - 1));
+    CHECK(std::wstring(item->ID) == sid.substr(0, 31));
+
+    // A folder node of the personal root's listing.
+    CRemoteTree& tree = stage.tree;
+    HTREEITEM personal = tree.GetRootOfKind(FIF_AREA_PERSONAL);
+    stage.Reply(MakeRecord("file", "list", {{"option", L"all"}, {"type", L"D"}, {"name", alias.c_str()}, {"alias", alias.c_str()},
+                                            {"path", path.c_str()}, {"date", date.c_str()}}));
+    stage.Reply(qvctl::ListingEnd(L"/"));
+    REQUIRE(tree.GetChildItem(personal));
+    FILEITEMDATA* node = tree.GetNodeRecord(tree.GetChildItem(personal));
+    REQUIRE(node);
+    CHECK(std::wstring(node->Path) == path.substr(0, MAX_PATH - 1));
+    CHECK(std::wstring(node->Alias) == alias.substr(0, 127));
+    CHECK(std::wstring(node->Date) == date.substr(0, 21));
+}
+
 TEST_CASE("A row's icon and type come from its name and kind: nothing is made or opened on the disk, whatever the name") {
     ListOn on(true);
     RemoteStage& stage = on.stage;

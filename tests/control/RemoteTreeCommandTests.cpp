@@ -531,8 +531,11 @@ TEST_CASE("A real drag of a tree node onto the local list downloads that node - 
     CHECK(stage.focused == 209);
 
     stage.main.commands.clear();
-    RightClickAndPick(stage, seeded.b, ID_CONTROLMENU_DOWNLOAD);
-    qvtest::Pump(30);
+    // A menu that another program's window closed before the pick is opened again.
+    for (int attempt = 0; attempt < 3 && stage.main.Count(MM_BACKUP) == 0; ++attempt) {
+        RightClickAndPick(stage, seeded.b, ID_CONTROLMENU_DOWNLOAD);
+        qvtest::PumpUntil([&] { return stage.main.Count(MM_BACKUP) > 0; }, 1500);
+    }
     REQUIRE(stage.main.Count(MM_BACKUP) == 1);
     CHECK(N(stage.main.Last(MM_BACKUP)->record->GetString("name")) == "B");
 }
