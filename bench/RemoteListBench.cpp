@@ -8,6 +8,7 @@
 #include "bench/BenchClock.h"
 #include "devserver/DemoClient.h"
 #include "devserver/DevServer.h"
+#include "tests/support/TestSupport.h"
 #include "control/explorer/RemoteFile.h"
 #include "control/explorer/RemoteTree.h"
 #include "control/main/LoginInfo.h"
@@ -108,6 +109,9 @@ int wmain(int argc, wchar_t** argv) {
     CreateDirectoryW(folder.c_str(), nullptr);
     int status = 1;
     {
+        // The settings and the log go to scratch places of the run, not the user's own.
+        qvtest::ScratchRegistry registry;
+        qvtest::ScratchAppData appData;
         devserver::Server server;
         devserver::Options options;
         options.address = address;
