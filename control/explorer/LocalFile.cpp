@@ -40,21 +40,9 @@ BEGIN_MESSAGE_MAP(CLocalFile, CListCtrl)
     ON_NOTIFY_REFLECT(LVN_BEGINDRAG, OnBeginDrag)
     ON_NOTIFY_REFLECT(LVN_ENDLABELEDITW, OnEndLabelEdit)
     ON_NOTIFY_REFLECT(LVN_DELETEITEM, OnDeleteRow)
-    ON_WM_MOUSEMOVE()
-    ON_WM_LBUTTONUP()
     ON_WM_KEYDOWN()
-    ON_WM_CAPTURECHANGED()
-    ON_COMMAND(ID_CONTROLMENU_UPLOAD, OnMenuUpload)
-    ON_COMMAND(ID_CONTROLMENU_DELETE, OnMenuDelete)
-    ON_COMMAND(ID_CONTROLMENU_PROPERTY, OnMenuProperty)
-    ON_COMMAND(ID_CONTROLMENU_NEWFOLDER, OnMenuNewFolder)
-    ON_COMMAND(ID_CONTROLMENU_RELOAD, OnMenuReload)
-    ON_COMMAND(ID_CONTROLMENU_RENAME, OnMenuRename)
-    ON_COMMAND(ID_CONTROLMENU_SHARE, OnMenuNothing)
-    ON_COMMAND(ID_CONTROLMENU_SENDMAIL, OnMenuNothing)
+    ON_COMMAND_RANGE(ID_CONTROLMENU_PROPERTY, ID_CONTROLMENU_SENDMAIL, OnMenuCommand)
 END_MESSAGE_MAP()
-
-CLocalFile::CLocalFile() = default;
 
 CLocalFile::~CLocalFile() {
     // The rows' data go with the window (delete-item notifications); a live window goes first.
@@ -309,36 +297,24 @@ void CLocalFile::OnDeleteRow(NMHDR* header, LRESULT* result) {
     delete reinterpret_cast<LOCALITEMDATA*>(view->lParam);
 }
 
-void CLocalFile::OnMouseMove(UINT, CPoint point) {
-    CDragDropManager::Global.OnMouseMove(point.x, point.y);
-    Default();
-}
-
-void CLocalFile::OnLButtonUp(UINT, CPoint point) {
-    CDragDropManager::Global.OnButtonUp(point.x, point.y);
-    Default();
-}
-
-void CLocalFile::OnCaptureChanged(CWnd* wnd) {
-    CDragDropManager::Global.OnCaptureChanged(wnd ? wnd->GetSafeHwnd() : nullptr);
-    Default();
+LRESULT CLocalFile::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    CDragDropManager::Global.Watch(message, wParam, lParam);
+    return CListCtrl::WindowProc(message, wParam, lParam);
 }
 
 void CLocalFile::OnKeyDown(UINT key, UINT, UINT) {
-    if (!CDragDropManager::Global.OnKeyDown(key)) {
-        switch (key) {
-        case VK_DELETE:
-            DeleteSelected();
-            break;
-        case VK_F1:
-            if (CWnd* parent = GetParent()) parent->PostMessage(WM_QUARV_COMMAND, MM_HELP, 0);
-            break;
-        case VK_F5:
-            AskReload();
-            break;
-        default:
-            break;
-        }
+    switch (key) {
+    case VK_DELETE:
+        DeleteSelected();
+        break;
+    case VK_F1:
+        if (CWnd* parent = GetParent()) parent->PostMessage(WM_QUARV_COMMAND, MM_HELP, 0);
+        break;
+    case VK_F5:
+        AskReload();
+        break;
+    default:
+        break;
     }
     Default();
 }
@@ -353,16 +329,27 @@ void CLocalFile::AskReload() {
     if (CWnd* parent = GetParent()) parent->PostMessage(WM_QUARV_COMMAND, MM_LOCALOPEN, 0);
 }
 
-void CLocalFile::OnMenuUpload() {
-    CWnd* parent = GetParent();
-    if (!parent) return;
-    HWND button = ::GetDlgItem(parent->GetSafeHwnd(), kUploadButton);
-    parent->PostMessage(WM_COMMAND, MAKEWPARAM(kUploadButton, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+void CLocalFile::OnMenuCommand(UINT id) {
+    switch (id) {
+    case ID_CONTROLMENU_UPLOAD:
+        PressParentButton(this, kUploadButton);
+        break;
+    case ID_CONTROLMENU_DELETE:
+        DeleteSelected();
+        break;
+    case ID_CONTROLMENU_PROPERTY:
+        ShowProperties(m_nClicked);
+        break;
+    case ID_CONTROLMENU_NEWFOLDER:
+        NewFolder();
+        break;
+    case ID_CONTROLMENU_RELOAD:
+        AskReload();
+        break;
+    case ID_CONTROLMENU_RENAME:
+        RenameClicked();
+        break;
+    default:  // Share and Send Mail do nothing in the list
+        break;
+    }
 }
-
-void CLocalFile::OnMenuDelete() { DeleteSelected(); }
-void CLocalFile::OnMenuProperty() { ShowProperties(m_nClicked); }
-void CLocalFile::OnMenuNewFolder() { NewFolder(); }
-void CLocalFile::OnMenuReload() { AskReload(); }
-void CLocalFile::OnMenuRename() { RenameClicked(); }
-void CLocalFile::OnMenuNothing() {}

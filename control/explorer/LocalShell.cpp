@@ -32,11 +32,11 @@ CString GetShellDisplayName(IShellFolder* folder, LPCITEMIDLIST child, SHGDNF fl
 }
 
 bool GetShownAttributes(IShellFolder* parent, LPCITEMIDLIST child, bool parentIsDesktop, const CString& path,
-                        DWORD* attributes) {
+                        DWORD* attributes, DWORD extra) {
     *attributes = 0;
     if (!parent || !child) return false;
     const bool askDropTarget = !parentIsDesktop && !IsFloppyPath(path);
-    SFGAOF asked = LOCAL_ASKED_ATTRIBUTES | (askDropTarget ? SFGAO_DROPTARGET : 0);
+    SFGAOF asked = LOCAL_ASKED_ATTRIBUTES | extra | (askDropTarget ? SFGAO_DROPTARGET : 0);
     if (FAILED(parent->GetAttributesOf(1, &child, &asked))) return false;
     *attributes = asked;
     return !askDropTarget || (asked & SFGAO_DROPTARGET) != 0;
@@ -109,6 +109,13 @@ BOOL ShowShellProperties(const CString& path) {
     if (::ShellExecuteExW(&info)) return TRUE;
     WriteLog(kLogLevel, L"Cannot Display Property.");
     return FALSE;
+}
+
+void PressParentButton(CWnd* control, int id) {
+    CWnd* parent = control ? control->GetParent() : nullptr;
+    if (!parent) return;
+    HWND button = ::GetDlgItem(parent->GetSafeHwnd(), id);
+    parent->PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
 bool IsDriveRoot(const CString& path) {

@@ -20,11 +20,11 @@
 // The item's name in the shell (SHGDN flags), cut to 259 characters; empty when it has none.
 CString GetShellDisplayName(IShellFolder* folder, LPCITEMIDLIST child, SHGDNF flags);
 
-// The attributes the list and the tree show an item with. An item of a folder other than the
-// desktop, off the floppy drives, is shown only when the shell takes drops on it. False when
-// the item is not shown.
+// The attributes the list and the tree show an item with (and the extra ones asked). An item of a
+// folder other than the desktop, off the floppy drives, is shown only when the shell takes drops
+// on it. False when the item is not shown.
 bool GetShownAttributes(IShellFolder* parent, LPCITEMIDLIST child, bool parentIsDesktop, const CString& path,
-                        DWORD* attributes);
+                        DWORD* attributes, DWORD extra = 0);
 // Overlay of the attributes: 1 for a shared item, else 2 for a link; cut (the given state bit)
 // for a hidden one.
 UINT GetShellItemState(DWORD attributes, UINT cutState);
@@ -50,6 +50,10 @@ int CALLBACK CompareLocalItems(LPARAM first, LPARAM second, LPARAM folder);
 // The shell's property sheet of a path; a refusal is logged ("Cannot Display Property."). An
 // empty path (an item without a file-system path) shows nothing. TRUE when shown.
 BOOL ShowShellProperties(const CString& path);
+
+// Presses a button of a control's parent (the explorer view's Upload, 1004) as a click does: a
+// posted WM_COMMAND with the button's window.
+void PressParentButton(CWnd* control, int id);
 
 // A drive's or a share's root: "C:", "C:\", "\\server\share".
 bool IsDriveRoot(const CString& path);
