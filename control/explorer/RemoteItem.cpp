@@ -1,5 +1,6 @@
 #include "control/explorer/RemoteItem.h"
 #include "control/main/WindowRegistry.h"
+#include "common/PathUtil.h"
 #include "common/QuarvSocket.h"
 #include "common/QuarvText.h"
 #include "ui/Skin.h"
@@ -19,7 +20,9 @@ DWORD GetRemoteKindBits(const CQuarvParse& record) {
 }
 
 CQuarvParse* MakeNestedRecord(const CQuarvParse& record) {
-    if (!record.GetString("info").IsEmpty()) return record.GetInfo();
+    // The nested record is kept in hex: its text form reads as empty.
+    const char* info = record.GetValue("info", "");
+    if (info && *info) return record.GetInfo();
     if (!record.IsKey("pw")) return nullptr;
     auto* share = new CQuarvParse;
     share->Reset();
@@ -71,6 +74,32 @@ CString GetItemLogText(const FILEITEMDATA& item) {
     text.Format(L"0x%08x 0x%08x ID=[%s] Name=[%s] Path=[%s] Alias=[%s] SP=[%s]", item.Flags, item.Rights, item.ID,
                 item.Name, item.Path, item.Alias, item.SP);
     return text;
+}
+
+CString JoinServerPath(const CString& folder, const CString& name) {
+    CString joined = MakePath(PATH_SERVER, folder, name);
+    const wchar_t separator = GetPathSeparator(PATH_SERVER);
+    CString out;
+    for (int i = 0; i < joined.GetLength(); ++i)
+        if (!(joined[i] == separator && i > 0 && joined[i - 1] == separator)) out += joined[i];
+    return out;
+}
+
+CString GetServerFolder(const CString& path) {
+    CString trimmed = path;
+    const wchar_t separator = GetPathSeparator(PATH_SERVER);
+    while (trimmed.GetLength() > 1 && trimmed[trimmed.GetLength() - 1] == separator) trimmed = trimmed.Left(trimmed.GetLength() - 1);
+    int at = trimmed.ReverseFind(separator);
+    if (at < 0 || trimmed.GetLength() == 1) return CString();
+    return at == 0 ? CString(separator) : trimmed.Left(at);
+}
+
+bool IsSameServerPath(const CString& a, const CString& b) {
+    const wchar_t separator = GetPathSeparator(PATH_SERVER);
+    CString x = a, y = b;
+    while (x.GetLength() > 1 && x[x.GetLength() - 1] == separator) x = x.Left(x.GetLength() - 1);
+    while (y.GetLength() > 1 && y[y.GetLength() - 1] == separator) y = y.Left(y.GetLength() - 1);
+    return x == y;
 }
 
 DWORD GetMainStatus() {

@@ -34,6 +34,13 @@ int GetSkinIconIndex(int id);
 // "0x%08x 0x%08x ID=[%s] Name=[%s] Path=[%s] Alias=[%s] SP=[%s]" of Flags, Rights and the texts.
 CString GetItemLogText(const FILEITEMDATA& item);
 
+// A server path joined from a folder and a name without doubled separators ("/" and "a" give
+// "/a"); the folder part of a server path ("/a/b" gives "/a", "/a" gives "/", "" gives "").
+CString JoinServerPath(const CString& folder, const CString& name);
+CString GetServerFolder(const CString& path);
+// Equal server paths, a trailing separator aside.
+bool IsSameServerPath(const CString& a, const CString& b);
+
 // The main socket's status word (0 without a socket) and whether it counts as connected.
 DWORD GetMainStatus();
 BOOL IsMainConnected();

@@ -1,4 +1,5 @@
 #include "tests/control/ExplorerFixtures.h"
+#include "tests/control/DropFixtures.h"
 #include "control/main/WindowRegistry.h"
 #include "common/QuarvText.h"
 #include <vector>
@@ -30,6 +31,15 @@ LRESULT FolderChild::OnQuarvCommand(WPARAM code, LPARAM argument) {
 namespace {
 MenuPicker* s_picker = nullptr;
 
+// The pop-up menu window of this thread: other test programs share the display.
+BOOL CALLBACK FindMenuWindow(HWND window, LPARAM found) {
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, 16);
+    if (wcscmp(name, L"#32768") != 0 || !::IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
 // The letter after the '&' of a menu text, lower case; 0 for none.
 wchar_t Mnemonic(const std::wstring& text) {
     size_t amp = text.find(L'&');
@@ -56,12 +66,15 @@ void CALLBACK MenuPicker::OnTimer(HWND, UINT, UINT_PTR, DWORD) {
 void MenuPicker::Poll() {
     if (opened || !m_timer) return;
     if (static_cast<LONG>(GetTickCount() - m_deadline) > 0) {
+        // Never left open: a menu nobody answers would hold the test for good.
         KillTimer(nullptr, m_timer);
         m_timer = 0;
+        ::EndMenu();
         return;
     }
-    HWND popup = ::FindWindowW(L"#32768", nullptr);
-    if (!popup || !::IsWindowVisible(popup)) return;
+    HWND popup = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindMenuWindow, reinterpret_cast<LPARAM>(&popup));
+    if (!popup) return;
     HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(popup, MN_GETHMENU, 0, 0));
     if (!menu) return;
     opened = true;
@@ -83,5 +96,57 @@ void MenuPicker::Poll() {
 }
 
 Language::Language(const wchar_t* name) { REQUIRE(CQuarvText::Load(name) == 1); }
+
+}
+
+namespace qvctl {
+
+// The pointer is shared by every test program of a run: it is held from its placing until the
+// messages are handled (they take their position when they are posted), and while a menu or
+// dialog that a click opens is up, since those take the mouse as well.
+void PointAt(CWnd* wnd, CPoint client) {
+    CPoint screen = client;
+    wnd->ClientToScreen(&screen);
+    PointerLock pointer;
+    SetCursorPos(screen.x, screen.y);
+    wnd->PostMessage(WM_NULL);
+    qvtest::Pump(10);
+}
+
+void ClickAt(CWnd* wnd, CPoint client, bool right, bool twice) {
+    CPoint screen = client;
+    wnd->ClientToScreen(&screen);
+    const UINT down = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, up = right ? WM_RBUTTONUP : WM_LBUTTONUP;
+    const WPARAM held = right ? MK_RBUTTON : MK_LBUTTON;
+    LPARAM at = MAKELPARAM(client.x, client.y);
+    PointerLock pointer;
+    SetCursorPos(screen.x, screen.y);
+    wnd->PostMessage(down, held, at);
+    wnd->PostMessage(up, 0, at);
+    if (twice) {
+        wnd->PostMessage(right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK, held, at);
+        wnd->PostMessage(up, 0, at);
+    }
+    qvtest::Pump(60);
+}
+
+void PressKey(CWnd* wnd, UINT key) {
+    const bool system = key == VK_F10;
+    wnd->PostMessage(system ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1);
+    wnd->PostMessage(system ? WM_SYSKEYUP : WM_KEYUP, key, 0xC0000001);
+    qvtest::Pump(40);
+}
+
+CPoint CentreOf(CTreeCtrl& tree, HTREEITEM node) {
+    CRect rect;
+    tree.GetItemRect(node, &rect, TRUE);
+    return rect.CenterPoint();
+}
+
+CPoint CentreOf(CListCtrl& list, int row) {
+    CRect rect;
+    list.GetItemRect(row, &rect, LVIR_LABEL);
+    return rect.CenterPoint();
+}
 
 }

@@ -45,6 +45,8 @@ public:
     // menu of this thread opens within the time-out.
     explicit MenuPicker(UINT choose, DWORD timeoutMs = 5000);
     ~MenuPicker();
+    MenuPicker(const MenuPicker&) = delete;
+    MenuPicker& operator=(const MenuPicker&) = delete;
 
     bool opened = false;
     // Item states by command id (MF_GRAYED and so on, as GetMenuState gives them) and texts.
@@ -69,4 +71,18 @@ struct Language {
     explicit Language(const wchar_t* name = L"English (US)");
 };
 
+}
+
+namespace qvctl {
+// The cursor put on a point of a window (client coordinates), and a message handled there, so
+// that the last message position is that point (the drop query and the clicks read it).
+void PointAt(CWnd* wnd, CPoint client);
+// A click of the left (or right) button at a point of a window, as a person's: the cursor moved
+// there, the button pressed and released (twice for a double click), the messages handled.
+void ClickAt(CWnd* wnd, CPoint client, bool right = false, bool twice = false);
+// A key pressed and released on a window (WM_SYSKEYDOWN for F10), handled.
+void PressKey(CWnd* wnd, UINT key);
+// The centre of a tree node's text, of a list row's label.
+CPoint CentreOf(CTreeCtrl& tree, HTREEITEM node);
+CPoint CentreOf(CListCtrl& list, int row);
 }
