@@ -85,6 +85,15 @@ CString CLocalFile::GetFolderPath() const {
 
 void CLocalFile::ToggleView() { ModifyStyle(LVS_TYPEMASK, (GetStyle() & LVS_TYPEMASK) == LVS_REPORT ? LVS_ICON : LVS_REPORT); }
 
+// What the rows of one filling share: the folder's entries read once, the kinds' icons and types.
+struct CLocalFile::Filling {
+    explicit Filling(const CString& path, bool desktop) : folderPath(path), desktop(desktop), scan(path) {}
+    CString folderPath;  // empty for a folder without a path of the disk
+    bool desktop;
+    CFolderScan scan;
+    CKindCache kinds;
+};
+
 int CLocalFile::FillFolder(const LOCALITEMDATA* folder) {
     if (!LOCALITEMDATA::IsValid(folder) || !m_desktop.Get()) return -1;
     // The folder may be our own copy: take the new copy before anything else.
@@ -99,7 +108,7 @@ int CLocalFile::FillFolder(const LOCALITEMDATA* folder) {
         return -1;
     }
     m_folderItem = std::move(kept);
-    const bool desktop = m_folderItem->IDList.IsRoot() != FALSE;
+    Filling filling(m_folderItem->GetPath(), m_folderItem->IDList.IsRoot() != FALSE);
     const DWORD options = m_folderItem->Attributes & LOCAL_OPTION_MASK;
     if (GetItemCount() > 0) DeleteAllItems();
     m_nClicked = -1;
@@ -107,7 +116,7 @@ int CLocalFile::FillFolder(const LOCALITEMDATA* folder) {
     ULONG fetched = 0;
     while (children->Next(1, &child, &fetched) == S_OK && fetched == 1) {
         auto item = std::make_unique<LOCALITEMDATA>(shell.Get(), CItemIDList(m_folderItem->IDList.Get(), child.Get()), options);
-        InsertShellItem(std::move(item), desktop);
+        InsertShellItem(std::move(item), filling);
     }
     SortItems(&CompareLocalItems, reinterpret_cast<DWORD_PTR>(shell.Get()));
     SetRedraw(TRUE);
@@ -117,15 +126,24 @@ int CLocalFile::FillFolder(const LOCALITEMDATA* folder) {
 
 int CLocalFile::Refill() { return m_folderItem ? FillFolder(m_folderItem.get()) : -1; }
 
-bool CLocalFile::InsertShellItem(std::unique_ptr<LOCALITEMDATA> item, bool parentIsDesktop) {
+bool CLocalFile::InsertShellItem(std::unique_ptr<LOCALITEMDATA> item, Filling& filling) {
     LPCITEMIDLIST child = item->IDList.GetLastChild();
-    const CString name = GetShellDisplayName(item->Folder.Get(), child, SHGDN_INFOLDER);
-    const CString path = item->GetPath();
+    IShellFolder* folder = item->Folder.Get();
+    const CString name = GetShellDisplayName(folder, child, SHGDN_INFOLDER);
     DWORD attributes = 0;
-    if (!GetShownAttributes(item->Folder.Get(), child, parentIsDesktop, path, &attributes)) return false;
+    SFGAOF asked = SFGAO_FILESYSTEM;
+    const bool inFileSystem = SUCCEEDED(folder->GetAttributesOf(1, &child, &asked)) && (asked & SFGAO_FILESYSTEM);
+    // An entry of a folder of the disk is that folder's path and its own parsing name; asking the
+    // shell for a whole path from the desktop down costs far more.
+    CString fileName;
+    if (inFileSystem && !filling.desktop && !filling.folderPath.IsEmpty())
+        fileName = GetShellDisplayName(folder, child, SHGDN_INFOLDER | SHGDN_FORPARSING);
+    const bool joined = !fileName.IsEmpty() && fileName.FindOneOf(L"\\/:") < 0;
+    const CString path = joined ? MakePath(PATH_LOCAL, filling.folderPath, fileName) : item->GetPath();
+    if (!GetShownAttributes(folder, child, filling.desktop, path, &attributes)) return false;
 
     WIN32_FIND_DATAW found{};
-    const bool isFound = FindLocalFile(path, &found);
+    const bool isFound = joined ? filling.scan.Find(fileName, &found) : FindLocalFile(path, &found);
     const bool plainFile = IsPlainFile(path, isFound, found);
 
     LVITEMW row{};
@@ -133,7 +151,7 @@ bool CLocalFile::InsertShellItem(std::unique_ptr<LOCALITEMDATA> item, bool paren
     row.iItem = GetItemCount();
     row.pszText = const_cast<LPWSTR>(name.GetString());
     row.cchTextMax = MAX_PATH;
-    row.iImage = GetLocalItemIcon(*item, plainFile, path, found.dwFileAttributes, 0);
+    row.iImage = plainFile ? filling.kinds.Icon(path, found.dwFileAttributes, 0) : item->IDList.GetIconIndex(0);
     row.state = GetShellItemState(attributes, LVIS_CUT);
     row.stateMask = LVIS_CUT | LVIS_OVERLAYMASK;
     row.lParam = reinterpret_cast<LPARAM>(item.get());
@@ -141,8 +159,7 @@ bool CLocalFile::InsertShellItem(std::unique_ptr<LOCALITEMDATA> item, bool paren
     if (at < 0) return false;
     item.release();  // the row owns it now; the delete-item notification frees it
 
-    const LOCALITEMDATA& owned = *GetRowItem(at);
-    SetItemText(at, 2, GetLocalItemType(owned, plainFile, path, found.dwFileAttributes));
+    SetItemText(at, 2, plainFile ? filling.kinds.Type(path, found.dwFileAttributes) : GetListTypeName(*GetRowItem(at)));
     if (isFound) {
         if (plainFile) {
             const LONGLONG size = (static_cast<LONGLONG>(found.nFileSizeHigh) << 32) + found.nFileSizeLow;

@@ -77,8 +77,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    struct Filling;
     // Appends one shell item of the folder; false (nothing inserted) when its facts cannot be had.
-    bool InsertShellItem(std::unique_ptr<LOCALITEMDATA> item, bool parentIsDesktop);
+    bool InsertShellItem(std::unique_ptr<LOCALITEMDATA> item, Filling& filling);
     // The row under the last message's position, -1 for none.
     int RowUnderCursor() const;
     void ClearDropHighlight();

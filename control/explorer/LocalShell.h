@@ -7,6 +7,8 @@
 // attributes; folders, drives and the shell's own items come from their item-ID lists.
 #include "ui/LocalItemData.h"
 #include "ui/ShellString.h"
+#include <string>
+#include <unordered_map>
 
 // Option bits of a LOCALITEMDATA (its Attributes word), handed from a folder to its children.
 #define LOCAL_OPTION_FILES 0x1        // a tree node lists files too
@@ -29,14 +31,36 @@ bool GetShownAttributes(IShellFolder* parent, LPCITEMIDLIST child, bool parentIs
 // for a hidden one.
 UINT GetShellItemState(DWORD attributes, UINT cutState);
 
+// The file-system data of a folder's entries, read with one search and found by name (case
+// ignored): a search per item would read the folder again for each.
+class CFolderScan {
+public:
+    // Nothing is read for an empty path or one on the floppy drives.
+    explicit CFolderScan(const CString& folder);
+    // The entry's data; false for a name the folder does not hold.
+    bool Find(const CString& name, WIN32_FIND_DATAW* found) const;
+
+private:
+    std::unordered_map<std::wstring, WIN32_FIND_DATAW> m_entries;
+};
+
+// Icons and type texts of kinds (extension and attributes), each asked of the shell once.
+class CKindCache {
+public:
+    int Icon(const CString& name, DWORD attributes, UINT flags);
+    CString Type(const CString& name, DWORD attributes);
+
+private:
+    std::unordered_map<std::wstring, int> m_icons;
+    std::unordered_map<std::wstring, CString> m_types;
+};
+
 // The first match of a file search on the path; false for none and for the floppy drives.
 bool FindLocalFile(const CString& path, WIN32_FIND_DATAW* found);
 // A found file (not a folder, a drive or one of the shell's own items), by its find data.
 bool IsPlainFile(const CString& path, bool found, const WIN32_FIND_DATAW& data);
-// The item's index in the system image list (extra SHGFI flags: small, open icon).
-int GetLocalItemIcon(const LOCALITEMDATA& item, bool plainFile, const CString& path, DWORD fileAttributes, UINT flags);
-// The shell's type text of the item.
-CString GetLocalItemType(const LOCALITEMDATA& item, bool plainFile, const CString& path, DWORD fileAttributes);
+// The shell's type text of an item by its item-ID list (folders, drives, the shell's own items).
+CString GetListTypeName(const LOCALITEMDATA& item);
 
 // The icon index and type text of a name's kind (its extension and the attributes): the name
 // may be a path or come from a server, nothing of that name is opened.
