@@ -4,6 +4,7 @@
 //   local_list_bench [--files N] [--rounds N] [--names]
 // --names also times the shell's names of the folder's items alone (parsing and display names),
 // the larger part of the list's own work.
+#include "bench/BenchClock.h"
 #include "control/explorer/LocalFile.h"
 #include "ui/DesktopFolder.h"
 #include "ui/ShellInterface.h"
@@ -14,18 +15,6 @@
 #include <vector>
 
 namespace {
-
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-LARGE_INTEGER Now() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now;
-}
 
 std::wstring MakeFolder(int files) {
     wchar_t temp[MAX_PATH] = {};

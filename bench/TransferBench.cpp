@@ -4,6 +4,7 @@
 //   transfer_bench [--size MiB] [--address 127.x.y.z]
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include "bench/BenchClock.h"
 #include "devserver/DevServer.h"
 #include "common/QuarvFileTransfer.h"
 #include "common/QuarvParse.h"
@@ -19,18 +20,6 @@ namespace {
 
 const int kRawPort = 9950;
 const DWORD kBlock = 1 << 20;
-
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-LARGE_INTEGER Now() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now;
-}
 
 std::string Narrow(const std::wstring& text) {
     std::string out;

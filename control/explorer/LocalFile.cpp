@@ -207,11 +207,8 @@ BOOL CLocalFile::HasPropertySheet(int row) const {
 }
 
 int CLocalFile::RowUnderCursor() const {
-    const DWORD position = ::GetMessagePos();
-    CPoint point(GET_X_LPARAM(position), GET_Y_LPARAM(position));
-    ScreenToClient(&point);
     UINT flags = 0;
-    const int row = HitTest(point, &flags);
+    const int row = HitTest(GetMessagePoint(*this), &flags);
     return (flags & LVHT_ONITEM) ? row : -1;
 }
 

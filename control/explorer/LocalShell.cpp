@@ -1,6 +1,7 @@
 #include "control/explorer/LocalShell.h"
 #include "common/Log.h"
 #include <shellapi.h>
+#include <windowsx.h>
 #include <algorithm>
 #include <cwctype>
 
@@ -156,6 +157,13 @@ BOOL ShowShellProperties(const CString& path) {
     if (::ShellExecuteExW(&info)) return TRUE;
     WriteLog(kLogLevel, L"Cannot Display Property.");
     return FALSE;
+}
+
+CPoint GetMessagePoint(const CWnd& wnd) {
+    const DWORD position = ::GetMessagePos();
+    CPoint point(GET_X_LPARAM(position), GET_Y_LPARAM(position));
+    wnd.ScreenToClient(&point);
+    return point;
 }
 
 void PressParentButton(CWnd* control, int id) {

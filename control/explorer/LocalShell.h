@@ -75,6 +75,10 @@ int CALLBACK CompareLocalItems(LPARAM first, LPARAM second, LPARAM folder);
 // empty path (an item without a file-system path) shows nothing. TRUE when shown.
 BOOL ShowShellProperties(const CString& path);
 
+// Where the last message the thread took was, in a window's client coordinates: the drop
+// query asks about that place.
+CPoint GetMessagePoint(const CWnd& wnd);
+
 // Presses a button of a control's parent (the explorer view's Upload, 1004) as a click does: a
 // posted WM_COMMAND with the button's window.
 void PressParentButton(CWnd* control, int id);

@@ -285,11 +285,8 @@ int CLocalTree::SetTransferData(const FILEITEMDATA* target, int) {
 }
 
 HTREEITEM CLocalTree::NodeUnderCursor() const {
-    const DWORD position = ::GetMessagePos();
-    CPoint point(GET_X_LPARAM(position), GET_Y_LPARAM(position));
-    ScreenToClient(&point);
     UINT flags = 0;
-    HTREEITEM node = HitTest(point, &flags);
+    HTREEITEM node = HitTest(GetMessagePoint(*this), &flags);
     return (flags & TVHT_ONITEM) ? node : nullptr;
 }
 
@@ -336,8 +333,9 @@ void CLocalTree::OnRightClick(NMHDR*, LRESULT* result) {
     std::unique_ptr<CControlMenu> menu(CControlMenu::Create(0));
     if (!menu) return;
     menu->UpdateMenu(GetMainStatus(), record ? record->Flags : 0, 0);
-    const DWORD position = ::GetMessagePos();
-    menu->Track(this, GET_X_LPARAM(position), GET_Y_LPARAM(position));
+    CPoint point = GetMessagePoint(*this);
+    ClientToScreen(&point);
+    menu->Track(this, point.x, point.y);
 }
 
 void CLocalTree::OnItemExpanding(NMHDR* header, LRESULT* result) {

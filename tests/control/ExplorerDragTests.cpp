@@ -102,6 +102,14 @@ void DownloadOnDrop(Explorer& e) {
     });
 }
 
+// The same for an upload: the local list's builder.
+void UploadOnDrop(Explorer& e) {
+    e.stage.view.Answer(MM_UPLOAD, [&e](WPARAM, LPARAM) -> LRESULT {
+        e.list.SetTransferData(CDragDropManager::Global.GetTargetRecord(), MM_UPLOAD);
+        return 0;
+    });
+}
+
 }
 
 TEST_CASE("A server row dragged onto the local list downloads into the folder row it lands on, or into the folder shown") {
@@ -124,10 +132,7 @@ TEST_CASE("A server row dragged onto the local list downloads into the folder ro
 
 TEST_CASE("A local file dragged onto a server folder uploads there with the write right and is refused with 9941 without it") {
     Explorer e;
-    e.stage.view.Answer(MM_UPLOAD, [&e](WPARAM, LPARAM) -> LRESULT {
-        e.list.SetTransferData(CDragDropManager::Global.GetTargetRecord(), MM_UPLOAD);
-        return 0;
-    });
+    UploadOnDrop(e);
     e.Drag(e.Row(e.list, L"local.txt"), e.Row(e.stage.list, L"B"));
     REQUIRE(e.stage.main.Count(MM_BACKUP) == 1);
     CHECK(e.stage.main.Last(MM_BACKUP)->record->GetString("target") == L"/B");
@@ -183,10 +188,7 @@ TEST_CASE("A server row dropped on a test-made desktop shell window downloads in
 
 TEST_CASE("After a drop and a refill of the local list the tree's Upload takes its current node") {
     Explorer e;
-    e.stage.view.Answer(MM_UPLOAD, [&e](WPARAM, LPARAM) -> LRESULT {
-        e.list.SetTransferData(CDragDropManager::Global.GetTargetRecord(), MM_UPLOAD);
-        return 0;
-    });
+    UploadOnDrop(e);
     e.Drag(e.Row(e.list, L"local.txt"), e.Row(e.stage.list, L"B"));
     REQUIRE(e.stage.main.Count(MM_BACKUP) == 1);
     // The local list is listed again: the rows the drag knew are gone.
