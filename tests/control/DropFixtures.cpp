@@ -204,6 +204,10 @@ void KeepInFront(HWND window) {
     ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void KeepBehind(HWND window) {
+    ::SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void PressKeyOn(HWND control, WORD key) {
     if (!RealInput()) {
         // F10 comes as a system key, as the system makes it.

@@ -40,6 +40,7 @@ struct ListStand : qvctl::LocalStand {
     explicit ListStand(bool pointer = false) : LocalStand(pointer) {
         view.SetWindowPos(nullptr, 30, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         if (pointer) qvctl::KeepInFront(view.m_hWnd);
+        else qvctl::KeepBehind(view.m_hWnd);
         REQUIRE(list.CreateList(&view, CRect(10, 10, 650, 430)));
         list.InitColumns();
         qvtest::Pump(30);
@@ -702,6 +703,7 @@ TEST_CASE("A local row dragged onto a server folder uploads there only with the 
 TEST_CASE("The information list keeps the last eleven rows and tells the view of a click and of the focus") {
     qvctl::EnglishTexts texts;
     qvctl::CStandIn view(qvctl::Role::ExplorerView, true);
+    qvctl::KeepBehind(view.m_hWnd);
     CInfoList list;
     REQUIRE(list.CreateList(&view, CRect(10, 10, 300, 300)));
     wchar_t text[32] = {};
@@ -767,6 +769,7 @@ TEST_CASE("[pipes] embedded the upload goes to the small transfer program's pipe
     const wchar_t* pipe = L"\\\\.\\PIPE\\ClassNameLumbrelSmall";
 
     qvctl::CStandIn view(qvctl::Role::ExplorerView, true, 400, 300);
+    qvctl::KeepBehind(view.m_hWnd);
     qvctl::CStandIn main(qvctl::Role::MainControl);
     CLocalFile list;
     REQUIRE(list.CreateList(&view, CRect(0, 0, 400, 300)));

@@ -31,6 +31,7 @@ struct TreeStand : qvctl::LocalStand {
     explicit TreeStand(bool pointer = false) : LocalStand(pointer), view(qvctl::Role::ExplorerView, true, 660, 440) {
         view.SetWindowPos(nullptr, 30, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         if (pointer) qvctl::KeepInFront(view.m_hWnd);
+        else qvctl::KeepBehind(view.m_hWnd);
         REQUIRE(tree.CreateTree(&view, CRect(10, 10, 320, 430)));
         tree.Init();
         qvtest::Pump(30);
