@@ -82,9 +82,8 @@ TEST_CASE("Cancel and Escape close the password dialog without a check: the shar
 }
 
 TEST_CASE("Neither the share's password nor a typed one reaches the log") {
-    qvtest::ScratchRegistry registry;
-    qvtest::ScratchAppData appData;
     qvctl::EnglishTexts texts;
+    qvtest::ScratchAppData appData;
     qvctl::CStandIn tree(qvctl::Role::ExplorerView, true);
     qvtest::MessageBoxRecorder boxes;
     WriteLog(0x4200, L"[M] a line before the dialog");

@@ -1,4 +1,6 @@
 #include "tests/control/DialogFixtures.h"
+#include "common/PathUtil.h"
+#include "common/QuarvSettings.h"
 #include "common/QuarvText.h"
 
 namespace qvctl {
@@ -81,6 +83,18 @@ void Click(CWnd* dialog, int id) {
     ::SendMessageW(dialog->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
+void MouseClick(CWnd* dialog, int id) {
+    HWND control = ::GetDlgItem(dialog->GetSafeHwnd(), id);
+    REQUIRE(control != nullptr);
+    REQUIRE(::IsWindowEnabled(control));
+    RECT r;
+    ::GetClientRect(control, &r);
+    LPARAM at = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+    ::SendMessageW(control, WM_MOUSEMOVE, 0, at);
+    ::SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(control, WM_LBUTTONUP, 0, at);
+}
+
 void PostKey(CWnd* dialog, int id, UINT key) {
     HWND control = ::GetDlgItem(dialog->GetSafeHwnd(), id);
     REQUIRE(control != nullptr);
@@ -90,7 +104,7 @@ void PostKey(CWnd* dialog, int id, UINT key) {
 
 HWND FocusIn(CWnd* dialog) {
     HWND window = dialog->GetSafeHwnd();
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
         HWND focus = ::GetFocus();
         if (focus && (focus == window || ::IsChild(window, focus))) return focus;
         ::SetForegroundWindow(window);
@@ -110,7 +124,19 @@ std::wstring TextOf(HWND window) {
 
 std::wstring TextOf(CWnd* dialog, int id) { return TextOf(::GetDlgItem(dialog->GetSafeHwnd(), id)); }
 
-EnglishTexts::EnglishTexts() { REQUIRE(CQuarvText::Load(L"English (US)") == 1); }
+void LoadLanguage(const wchar_t* language, const wchar_t* cancel) {
+    CQuarvSettings::WriteProgramFolder(GetProgramFolder());
+    // Known Wine difference: the existence test opens the file without sharing, and Wine may
+    // count that handle against another test program reading the same file at that moment.
+    bool loaded = false;
+    for (int attempt = 0; attempt < 20 && !loaded; ++attempt) {
+        if (attempt) ::Sleep(25);
+        loaded = CQuarvText::Load(language) == 1 && GetLangText(9104) == cancel;
+    }
+    REQUIRE_MESSAGE(loaded, qvtest::Narrow(language) << " texts loaded");
+}
+
+EnglishTexts::EnglishTexts() { LoadLanguage(L"English (US)", L"Cancel"); }
 
 void HoldForScreenshot() {
     wchar_t value[32] = {};

@@ -48,6 +48,8 @@ HWND FindThreadDialog();
 void Type(CWnd* dialog, int id, const wchar_t* text);
 // A click on a button of the dialog, as its parent gets it.
 void Click(CWnd* dialog, int id);
+// A press and release of the left mouse button in the middle of a control.
+void MouseClick(CWnd* dialog, int id);
 // A key pressed and released on a control of the dialog, through the dialog's own loop (posted).
 void PostKey(CWnd* dialog, int id, UINT key);
 // The control of the dialog that has the focus. Test programs share one display, so another one
@@ -58,9 +60,14 @@ HWND FocusIn(CWnd* dialog);
 std::wstring TextOf(CWnd* dialog, int id);
 std::wstring TextOf(HWND window);
 
-// Loads the English language texts for the fixture's life (the table stays loaded after it).
+// Loads a language's texts from the test program's folder, told by its word for Cancel (text
+// 9104). Names that folder as the program folder in the current user's (scratch) registry.
+void LoadLanguage(const wchar_t* language, const wchar_t* cancel);
+// A scratch registry naming the test program's folder, and the English texts loaded from it (the
+// table stays loaded after the fixture).
 struct EnglishTexts {
     EnglishTexts();
+    qvtest::ScratchRegistry registry;
 };
 
 // Keeps a window on the screen for the milliseconds in QV_SHOW_MS, so it can be photographed.

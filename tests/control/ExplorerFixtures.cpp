@@ -1,5 +1,6 @@
 #include "tests/control/ExplorerFixtures.h"
 #include "tests/control/DropFixtures.h"
+#include "tests/control/DialogFixtures.h"
 #include "control/main/WindowRegistry.h"
 #include "common/QuarvText.h"
 #include <vector>
@@ -98,7 +99,10 @@ void MenuPicker::Poll() {
     else ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
-Language::Language(const wchar_t* name) { REQUIRE(CQuarvText::Load(name) == 1); }
+Language::Language(const wchar_t* name) {
+    // The text of Cancel (9104) in the language tells that its file was the one read.
+    LoadLanguage(name, wcscmp(name, L"Korean") == 0 ? L"취소" : wcscmp(name, L"Chinese") == 0 ? L"取消" : L"Cancel");
+}
 
 }
 

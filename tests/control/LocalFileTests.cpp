@@ -126,7 +126,7 @@ TEST_CASE("The local list shows a folder's items with their size, type and date,
     REQUIRE(s.Show(s.folder.Path()) == 4);
     CHECK(s.Names() == std::vector<std::wstring>{L"Alpha", L"zeta", L"a.dat", L"b.txt"});
     const struct { int width; int format; const wchar_t* text; } columns[] = {
-        {150, LVCFMT_LEFT, L"Name"}, {130, LVCFMT_RIGHT, L"Size"}, {140, LVCFMT_LEFT, L"Type"}, {120, LVCFMT_LEFT, L"Modified"}};
+        {150, LVCFMT_LEFT, L"Name"}, {130, LVCFMT_RIGHT, L"Size"}, {140, LVCFMT_LEFT, L"Type"}, {120, LVCFMT_LEFT, L"Date"}};
     for (int i = 0; i < 4; ++i) {
         wchar_t text[64] = {};
         LVCOLUMNW column{};

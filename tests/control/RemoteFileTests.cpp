@@ -77,7 +77,7 @@ TEST_CASE("The remote list's columns in folder and search mode, and the rows of 
     stage.Login(L"kim");
     CRemoteFile& list = stage.list;
     CHECK(list.GetMode() == CRemoteFile::MODE_FOLDER);
-    const char* folderTitles[] = {"Name", "Size", "Type", "Modified"};
+    const char* folderTitles[] = {"Name", "Size", "Type", "Date"};
     const int widths[] = {150, 90, 140, 120};
     for (int i = 0; i < 4; ++i) {
         wchar_t text[64] = {};
