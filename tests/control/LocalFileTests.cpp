@@ -421,6 +421,22 @@ TEST_CASE("New folder makes the name the dialog gives in the folder shown, and n
     qvtest::Pump(30);
     CHECK(s.view.Count(MM_LOCALOPEN) == 1);
 
+    // A name already taken: the system's reason is shown and logged, and nothing is listed again.
+    qvctl::ModalScript taken;
+    taken.Then([](CWnd* dialog) {
+        qvctl::Type(dialog, IDC_FOLDERNAME_EDIT, L"Reports 2024");
+        qvctl::Click(dialog, IDOK);
+    });
+    taken.Run([&] {
+        s.list.NewFolder();
+        return INT_PTR(0);
+    });
+    REQUIRE(s.boxes.boxes.size() == 1);
+    CHECK(s.boxes.boxes[0].text.find(FormatLangText(9953, L"\"Reports 2024\"").GetString()) == 0);
+    CHECK(s.Log().find("CLocalFile::OnMenuNewFolder ") != std::string::npos);
+    qvtest::Pump(30);
+    CHECK(s.view.Count(MM_LOCALOPEN) == 1);
+
     // The computer's folder has no path: no dialog, nothing made beside the program.
     std::unique_ptr<LOCALITEMDATA> computer = qvctl::SpecialItem(CSIDL_DRIVES);
     REQUIRE(computer);
