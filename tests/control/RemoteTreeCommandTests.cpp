@@ -424,8 +424,15 @@ TEST_CASE("The tree's keys and menu: F1 asks for help, F5 and Reload list the no
     CHECK(qvctl::Enabled(*picker, ID_CONTROLMENU_DELETE));
     CHECK_FALSE(qvctl::Enabled(*picker, ID_CONTROLMENU_UPLOAD));
 
-    RightClickAndPick(stage, seeded.a1, ID_CONTROLMENU_DOWNLOAD);
-    qvtest::Pump(30);
+    // The node is found under the pointer: a click that another program's pointer moved is made again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        stage.main.commands.clear();
+        stage.view.commands.clear();
+        RightClickAndPick(stage, seeded.a1, ID_CONTROLMENU_DOWNLOAD);
+        qvtest::Pump(30);
+        const auto* sent = stage.main.Last(MM_BACKUP);
+        if (sent && sent->record && sent->record->Check("name", L"A1")) break;
+    }
     CHECK(stage.view.Count(MM_DOWNLOAD) == 1);
     CHECK(stage.main.Count(MM_DOWNLOAD) == 1);
     REQUIRE(stage.main.Count(MM_BACKUP) == 1);  // a download's end record is the view's own
