@@ -1,7 +1,6 @@
 # The README's two commands, and the steps behind them.
 BUILD ?= build
 ARCHS ?= x86_64 i686
-JOBS ?= $(shell nproc)
 
 .PHONY: test demo setup build clean
 

@@ -12,10 +12,3 @@ foreach(source ${QV_LANGUAGE_FILES})
   list(APPEND qv_language_outputs ${output})
 endforeach()
 add_custom_target(qv_language ALL DEPENDS ${qv_language_outputs})
-
-# Test programs read the shipped files as the programs do.
-foreach(target common_tests)
-  if(TARGET ${target})
-    add_dependencies(${target} qv_language)
-  endif()
-endforeach()

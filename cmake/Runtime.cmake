@@ -7,6 +7,9 @@ else()
   set(QV_RUNTIME_DLLS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   set(QV_WINE_LOADER /usr/lib/wine/wine64)
 endif()
+if(NOT EXISTS ${QV_WINE_LOADER})
+  message(FATAL_ERROR "the Wine loader ${QV_WINE_LOADER} is missing: scripts/setup.sh installs it")
+endif()
 file(MAKE_DIRECTORY ${QV_BIN})
 foreach(dll ${QV_RUNTIME_DLLS})
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
@@ -23,7 +26,6 @@ endforeach()
 
 # The Wine prefix and the emulator that CTest runs every test program through.
 set(QV_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of the tests")
-set(QV_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 configure_file(${CMAKE_SOURCE_DIR}/scripts/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)

@@ -1,7 +1,7 @@
 #pragma once
 // Conversions between wide text and the system's ANSI code page, for the log file, the
 // password cipher and the base64 texts, which are defined on ANSI bytes.
-#include "frame/Frame.h"
+#include "frame/String.h"
 #include <string>
 
 namespace qvansi {

@@ -1,6 +1,7 @@
 #pragma once
 // Base64 with the standard alphabet, padding with '=', no line breaks.
-#include "frame/Frame.h"
+#include "frame/Object.h"
+#include "frame/String.h"
 
 // Both directions work within 1024 bytes: encoded text with its zero byte, and decoded bytes.
 // Input whose result would not fit (or would not fit the caller's buffer) is refused: 0.

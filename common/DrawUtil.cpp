@@ -1,4 +1,5 @@
 #include "common/DrawUtil.h"
+#include "frame/DC.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #pragma once
 // Window geometry and the banded gradient shared by the labels, the list header and the panes.
-#include "frame/Frame.h"
+#include "frame/Wnd.h"
+
+class CDC;
 
 // The child's client rectangle in the parent's client coordinates.
 void GetChildRect(CWnd* parent, CWnd* child, LPRECT rect);

@@ -1,19 +1,14 @@
 #include "common/ExplorerReader.h"
+#include "frame/UniqueHandle.h"
 #include <oleacc.h>
 #include <cwchar>
 
 namespace {
 
-struct Library {
-    explicit Library(LPCWSTR name) : h(LoadLibraryW(name)) {}
-    ~Library() {
-        if (h) FreeLibrary(h);
-    }
-    template <typename F> F Get(LPCSTR name) const {
-        return h ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(h, name))) : nullptr;
-    }
-    HMODULE h;
-};
+template <typename F>
+F ProcOf(const CModuleHandle& library, LPCSTR name) {
+    return library ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library.Get(), name))) : nullptr;
+}
 
 BOOL CALLBACK KeepLastList(HWND child, LPARAM found) {
     wchar_t name[32] = {0};
@@ -36,14 +31,13 @@ int CExplorerReader::Read(HWND window) {
     }
 
     // Loaded on demand: nothing else in the programs needs accessibility.
-    Library oleacc(L"oleacc.dll");
+    CModuleHandle oleacc(LoadLibraryW(L"oleacc.dll"));
     using FromWindow = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
-    auto fromWindow = oleacc.Get<FromWindow>("AccessibleObjectFromWindow");
+    auto fromWindow = ProcOf<FromWindow>(oleacc, "AccessibleObjectFromWindow");
     if (!fromWindow) return 0;
 
-    IAccessible* accessible = nullptr;
-    if (FAILED(fromWindow(m_hWnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                          reinterpret_cast<void**>(&accessible))) ||
+    CComPtr<IAccessible> accessible;  // released before the library goes (declared after it)
+    if (FAILED(fromWindow(m_hWnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible), accessible.PutVoid())) ||
         !accessible)
         return 0;
     VARIANT self;
@@ -52,7 +46,6 @@ int CExplorerReader::Read(HWND window) {
     self.lVal = CHILDID_SELF;
     BSTR description = nullptr;
     HRESULT hr = accessible->get_accDescription(self, &description);
-    accessible->Release();
     int read = 0;
     if (SUCCEEDED(hr) && description) {
         wcsncpy(m_szText, description, 1023);

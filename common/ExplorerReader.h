@@ -1,7 +1,7 @@
 #pragma once
 // Reads the accessibility description of a window, by default the file list of the
 // Windows file explorer.
-#include "frame/Frame.h"
+#include <windows.h>
 
 class CExplorerReader {
 public:

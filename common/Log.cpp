@@ -1,6 +1,8 @@
 #include "common/Log.h"
 #include "common/AnsiText.h"
 #include "common/PathUtil.h"
+#include "frame/Exception.h"
+#include "frame/UniqueHandle.h"
 #include <cwchar>
 
 namespace {
@@ -21,18 +23,6 @@ public:
     ~LockGuard() { ReleaseSRWLockExclusive(&g_logLock); }
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;
-};
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : m_h(h) {}
-    ~FileHandle() { if (m_h != INVALID_HANDLE_VALUE) CloseHandle(m_h); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE Get() const { return m_h; }
-    explicit operator bool() const { return m_h != INVALID_HANDLE_VALUE; }
-private:
-    HANDLE m_h;
 };
 
 HANDLE OpenDayFile(const CString& path) {
@@ -61,7 +51,7 @@ void AppendLine(const CString& message) {
     if (bytes.empty()) return;
 
     LockGuard lock;
-    FileHandle file(OpenDayFile(path));
+    CKernelHandle file(OpenDayFile(path));
     if (!file) return;
     LARGE_INTEGER zero{};
     if (!SetFilePointerEx(file.Get(), zero, nullptr, FILE_END)) return;
@@ -74,6 +64,20 @@ void AppendLine(const CString& message) {
         left -= written;
     }
 }
+
+// Exceptions that the framework's boundaries (window procedures, thread procedures) end are
+// written to the log, for every program that links the log. Put back on the way out, so that a
+// library unloaded from a host program leaves no reporter behind in its code.
+void LogException(LPCWSTR where, LPCWSTR what, void*) {
+    WriteLog(LOG_LEVEL, L"[E] %s ended on an exception: %s", where, what);
+}
+
+struct ExceptionLog {
+    frame::ExceptionReporter previous = nullptr;
+    void* previousContext = nullptr;
+    ExceptionLog() { frame::SetExceptionReporter(&LogException, nullptr, &previous, &previousContext); }
+    ~ExceptionLog() { frame::SetExceptionReporter(previous, previousContext); }
+} g_exceptionLog;
 
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The program-wide log: one file a day, "%d-%02d-%02d.log" in the folder lumbrel of the user's
 // application-data folder, shared by every program of the client.
-#include "frame/Frame.h"
+#include "frame/String.h"
 #include <cstdarg>
+
+// The level every line of the client is written at.
+constexpr UINT LOG_LEVEL = 0x4200;
 
 // Formats the message (Windows printf rules) and appends it as one line
 // "[hh:mm:ss] message\r\n" in the system's ANSI code page. The level does not change what is

@@ -2,9 +2,9 @@
 
 IMPLEMENT_DYNAMIC(CNamedPipe, CObject)
 
-CNamedPipe::CNamedPipe() : m_hPipe(INVALID_HANDLE_VALUE) {}
+CNamedPipe::CNamedPipe() = default;
 
-CNamedPipe::~CNamedPipe() { Close(); }
+CNamedPipe::~CNamedPipe() = default;
 
 CString CNamedPipe::MakeName(LPCWSTR server, LPCWSTR name) {
     CString full;
@@ -15,58 +15,53 @@ CString CNamedPipe::MakeName(LPCWSTR server, LPCWSTR name) {
 BOOL CNamedPipe::Create(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD instances, DWORD outSize,
                         DWORD inSize, DWORD defaultTimeout, LPSECURITY_ATTRIBUTES security) {
     Close();
-    m_hPipe = ::CreateNamedPipeW(MakeName(L".", name), openMode, pipeMode, instances, outSize, inSize,
-                                 defaultTimeout, security);
+    m_hPipe.Reset(::CreateNamedPipeW(MakeName(L".", name), openMode, pipeMode, instances, outSize, inSize,
+                                     defaultTimeout, security));
     return IsOpen();
 }
 
 BOOL CNamedPipe::Open(LPCWSTR server, LPCWSTR name, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security,
                       DWORD flags) {
     Close();
-    m_hPipe = ::CreateFileW(MakeName(server, name), access, sharing, security, OPEN_EXISTING, flags, nullptr);
+    m_hPipe.Reset(::CreateFileW(MakeName(server, name), access, sharing, security, OPEN_EXISTING, flags, nullptr));
     return IsOpen();
 }
 
 void CNamedPipe::Attach(HANDLE handle) {
-    if (handle != m_hPipe) Close();
-    m_hPipe = handle ? handle : INVALID_HANDLE_VALUE;
+    if (handle != m_hPipe.Get()) m_hPipe.Reset(handle);
 }
 
 HANDLE CNamedPipe::Detach() {
-    HANDLE handle = m_hPipe;
-    m_hPipe = INVALID_HANDLE_VALUE;
-    return handle;
+    HANDLE handle = m_hPipe.Release();
+    return handle ? handle : INVALID_HANDLE_VALUE;
 }
 
-void CNamedPipe::Close() {
-    if (IsOpen()) ::CloseHandle(m_hPipe);
-    m_hPipe = INVALID_HANDLE_VALUE;
-}
+void CNamedPipe::Close() { m_hPipe.Reset(); }
 
-BOOL CNamedPipe::ConnectClient(LPOVERLAPPED overlapped) { return ::ConnectNamedPipe(m_hPipe, overlapped); }
+BOOL CNamedPipe::ConnectClient(LPOVERLAPPED overlapped) { return ::ConnectNamedPipe(m_hPipe.Get(), overlapped); }
 
-BOOL CNamedPipe::DisconnectClient() { return ::DisconnectNamedPipe(m_hPipe); }
+BOOL CNamedPipe::DisconnectClient() { return ::DisconnectNamedPipe(m_hPipe.Get()); }
 
 BOOL CNamedPipe::Write(const void* bytes, DWORD count, DWORD* written, LPOVERLAPPED overlapped) {
-    return ::WriteFile(m_hPipe, bytes, count, written, overlapped);
+    return ::WriteFile(m_hPipe.Get(), bytes, count, written, overlapped);
 }
 
 BOOL CNamedPipe::Read(void* buffer, DWORD count, DWORD* read, LPOVERLAPPED overlapped) {
-    return ::ReadFile(m_hPipe, buffer, count, read, overlapped);
+    return ::ReadFile(m_hPipe.Get(), buffer, count, read, overlapped);
 }
 
 BOOL CNamedPipe::GetClientProcessId(ULONG* processId) const {
-    return ::GetNamedPipeClientProcessId(m_hPipe, processId);
+    return ::GetNamedPipeClientProcessId(m_hPipe.Get(), processId);
 }
 
 BOOL CNamedPipe::GetServerProcessId(ULONG* processId) const {
-    return ::GetNamedPipeServerProcessId(m_hPipe, processId);
+    return ::GetNamedPipeServerProcessId(m_hPipe.Get(), processId);
 }
 
 BOOL CNamedPipe::GetInstances(DWORD* current, DWORD* maximum) const {
     DWORD flags = 0, outSize = 0, inSize = 0;
-    return ::GetNamedPipeHandleStateW(m_hPipe, nullptr, current, nullptr, nullptr, nullptr, 0) &&
-           ::GetNamedPipeInfo(m_hPipe, &flags, &outSize, &inSize, maximum);
+    return ::GetNamedPipeHandleStateW(m_hPipe.Get(), nullptr, current, nullptr, nullptr, nullptr, 0) &&
+           ::GetNamedPipeInfo(m_hPipe.Get(), &flags, &outSize, &inSize, maximum);
 }
 
 BOOL CNamedPipe::ServerAvailable(LPCWSTR server, LPCWSTR name, DWORD timeout) {

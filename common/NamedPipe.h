@@ -1,7 +1,9 @@
 #pragma once
 // One named-pipe handle, server end or client end; each call wraps the Windows call of the same
 // meaning and returns its result.
-#include "frame/Frame.h"
+#include "frame/Object.h"
+#include "frame/String.h"
+#include "frame/UniqueHandle.h"
 
 class CNamedPipe : public CObject {
     DECLARE_DYNAMIC(CNamedPipe)
@@ -16,12 +18,14 @@ public:
     BOOL Open(LPCWSTR server, LPCWSTR name, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security,
               DWORD flags);
 
-    // Takes the handle over (a different current one is closed) / gives it up.
+    // Takes the handle over (a different current one is closed) / gives it up (INVALID_HANDLE_VALUE
+    // when none is open).
     void Attach(HANDLE handle);
     HANDLE Detach();
     void Close();
-    BOOL IsOpen() const { return m_hPipe != INVALID_HANDLE_VALUE; }
-    HANDLE GetHandle() const { return m_hPipe; }
+    BOOL IsOpen() const { return m_hPipe ? TRUE : FALSE; }
+    // INVALID_HANDLE_VALUE when none is open.
+    HANDLE GetHandle() const { return m_hPipe ? m_hPipe.Get() : INVALID_HANDLE_VALUE; }
 
     // Blocking without an overlapped record; with one, the handle must have been made overlapped.
     BOOL ConnectClient(LPOVERLAPPED overlapped = nullptr);
@@ -43,5 +47,5 @@ private:
     CNamedPipe(const CNamedPipe&) = delete;
     CNamedPipe& operator=(const CNamedPipe&) = delete;
 
-    HANDLE m_hPipe;
+    CKernelHandle m_hPipe;
 };

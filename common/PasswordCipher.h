@@ -2,7 +2,7 @@
 // The cipher of the saved password: one 256-bit Rijndael block under a 256-bit key, written as
 // 64 upper-case hex digits.
 #include "common/Rijndael.h"
-#include "frame/Frame.h"
+#include "frame/String.h"
 
 class CPasswordCipher : public CRijndael {
 public:

@@ -1,5 +1,6 @@
 #include "common/PathUtil.h"
 #include "common/Log.h"
+#include "frame/UniqueHandle.h"
 #include <shlobj.h>
 
 namespace {
@@ -116,27 +117,41 @@ CString GetAppDataPath(const CString& folder, const CString& name, LPCWSTR secon
 LONGLONG GetFileSize64(LPCWSTR path) {
     if (!path || !*path) return 0;
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(path, &data);
-    if (find == INVALID_HANDLE_VALUE) return 0;
-    FindClose(find);
+    CFindHandle find(FindFirstFileW(path, &data));
+    if (!find) return 0;
     return static_cast<LONGLONG>((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
 }
 
-int IsExist(LPCWSTR path) {
-    int result = 0;
-    DWORD error = 0;
-    if (path && *path) {
-        // Opening without access rights touches no data; ERROR_ALREADY_EXISTS after OPEN_ALWAYS
-        // tells an existing file from one this call made.
-        HANDLE file = CreateFileW(path, 0, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        error = GetLastError();
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
-            if (error == ERROR_ALREADY_EXISTS) result = 1;
-            else DeleteFileW(path);
-        }
+namespace {
+// FileExists, with the error for the log line (183 when the file is there). The attributes are read,
+// not the file opened: an open without sharing fails while any other program reads the file, and an
+// open that creates leaves a moment in which a missing file exists.
+int Exists(LPCWSTR path, DWORD* error) {
+    *error = 0;
+    if (!path || !*path) return 0;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
+        *error = GetLastError();
+        return 0;
     }
-    WriteLog(0x4200, L"CQuarvFile::IsExist %s %d %d==%d\n", path ? path : L"", result,
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        *error = ERROR_ACCESS_DENIED;  // a folder is not a file, as the open of one would report
+        return 0;
+    }
+    *error = ERROR_ALREADY_EXISTS;
+    return 1;
+}
+}
+
+int FileExists(LPCWSTR path) {
+    DWORD error = 0;
+    return Exists(path, &error);
+}
+
+int IsExist(LPCWSTR path) {
+    DWORD error = 0;
+    int result = Exists(path, &error);
+    WriteLog(LOG_LEVEL, L"CQuarvFile::IsExist %s %d %d==%d\n", path ? path : L"", result,
              static_cast<int>(error), ERROR_ALREADY_EXISTS);
     return result;
 }

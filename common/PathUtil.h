@@ -1,7 +1,7 @@
 #pragma once
 // Paths of the two kinds the client handles (local and server), the program's folders and the
 // user's application-data folder.
-#include "frame/Frame.h"
+#include "frame/String.h"
 
 // Path types: 1 is a local path; any other type is a server path.
 enum { PATH_LOCAL = 1, PATH_SERVER = 2 };
@@ -42,6 +42,8 @@ CString GetAppDataPath(const CString& folder, const CString& name, LPCWSTR secon
 
 // The size of the first file matching the path; 0 when there is none.
 LONGLONG GetFileSize64(LPCWSTR path);
-// 1 when the file exists, else 0 (a file the test had to create is deleted again); always logs
-// the outcome.
+// 1 when the file exists, else 0: opening with no access touches no data, and ERROR_ALREADY_EXISTS
+// after OPEN_ALWAYS tells a file that was there from one the test made (which is deleted again).
+int FileExists(LPCWSTR path);
+// FileExists, with the outcome always logged.
 int IsExist(LPCWSTR path);

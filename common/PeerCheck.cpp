@@ -1,5 +1,5 @@
 #include "common/PeerCheck.h"
-#include "common/KernelHandle.h"
+#include "frame/UniqueHandle.h"
 #include "common/TextUtil.h"
 #include <psapi.h>
 #include <algorithm>

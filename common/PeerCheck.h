@@ -1,7 +1,7 @@
 #pragma once
 // Whether a process at the other end of a pipe is one of this installation's programs, run by
 // the same user as this process.
-#include "frame/Frame.h"
+#include "frame/String.h"
 #include <vector>
 
 // The folder of the module that holds this code (the program, or the library a host loaded),

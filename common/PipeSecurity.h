@@ -1,7 +1,7 @@
 #pragma once
 // The security of a program's pipe: one access-allowed entry, for the user the process runs as.
 // Nobody else (other users, services, sandboxed code) may open the pipe.
-#include "frame/Frame.h"
+#include <windows.h>
 #include <vector>
 
 class CPipeSecurity {

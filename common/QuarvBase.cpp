@@ -1,7 +1,7 @@
 #include "common/QuarvBase.h"
 #include "common/QuarvOuter.h"
 #include "common/QuarvSocket.h"
-#include "common/KernelHandle.h"
+#include "common/OverlappedIo.h"
 #include "common/Log.h"
 #include "common/PeerCheck.h"
 #include "common/PipeSecurity.h"
@@ -11,8 +11,6 @@
 #include <cstring>
 
 namespace {
-
-const UINT kLogLevel = 0x4200;
 
 struct PeerSlot {
     int type;
@@ -47,28 +45,6 @@ CString ErrorText(DWORD error) {
     return text;
 }
 
-// Finishes an overlapped call whose start returned started. Waits for the I/O, the stop event (when
-// there is one) or the time-out; on a stop or a time-out the call is cancelled and its end waited
-// for, so that the OVERLAPPED record may go. 0 with the byte count, or the error.
-DWORD FinishIo(HANDLE file, OVERLAPPED& overlapped, BOOL started, HANDLE stop, DWORD timeout, DWORD* bytes) {
-    DWORD error = started ? 0 : ::GetLastError();
-    if (!started && error != ERROR_IO_PENDING) return error;
-    if (error == ERROR_IO_PENDING) {
-        HANDLE handles[2] = {overlapped.hEvent, stop};
-        DWORD wait = ::WaitForMultipleObjects(stop ? 2 : 1, handles, FALSE, timeout);
-        if (wait != WAIT_OBJECT_0) {
-            ::CancelIoEx(file, &overlapped);
-            DWORD ignored = 0;
-            ::GetOverlappedResult(file, &overlapped, &ignored, TRUE);
-            return wait == WAIT_TIMEOUT ? WAIT_TIMEOUT : ERROR_OPERATION_ABORTED;
-        }
-    }
-    DWORD done = 0;
-    if (!::GetOverlappedResult(file, &overlapped, &done, FALSE)) return ::GetLastError();
-    if (bytes) *bytes = done;
-    return 0;
-}
-
 DWORD Remaining(DWORD start, DWORD timeout) {
     if (timeout == INFINITE) return INFINITE;
     DWORD elapsed = ::GetTickCount() - start;
@@ -80,15 +56,10 @@ DWORD Remaining(DWORD start, DWORD timeout) {
 CQuarvBase* CQuarvBase::m_pGlobal = nullptr;
 
 CQuarvBase::CQuarvBase()
-    : m_szName{}, m_dwThreadID(0), m_hThread(nullptr), m_pOwner(nullptr), m_hOwner(nullptr),
-      m_nMode(PIPE_MODE_NONE), m_nType(0), m_nRange(0), m_szLine{}, m_nLineCount(0), m_pPeers{},
-      m_hStop(nullptr), m_hIoEvent(nullptr), m_nStopping(0), m_nDelivering(0) {}
+    : m_szName{}, m_dwThreadID(0), m_pOwner(nullptr), m_hOwner(nullptr), m_nMode(PIPE_MODE_NONE), m_nType(0),
+      m_nRange(0), m_line(PIPE_LINE_SIZE), m_pPeers{}, m_nStopping(0), m_nDelivering(0) {}
 
-CQuarvBase::~CQuarvBase() {
-    Stop();
-    if (m_hStop) ::CloseHandle(m_hStop);
-    if (m_hIoEvent) ::CloseHandle(m_hIoEvent);
-}
+CQuarvBase::~CQuarvBase() { Stop(); }
 
 CQuarvBase* CQuarvBase::GetGlobal() { return m_pGlobal; }
 
@@ -98,8 +69,8 @@ void CQuarvBase::SetName(LPCWSTR name) {
 }
 
 HANDLE CQuarvBase::IoEvent() {
-    if (!m_hIoEvent) m_hIoEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    return m_hIoEvent;
+    if (!m_hIoEvent) m_hIoEvent.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    return m_hIoEvent.Get();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,20 +90,20 @@ int CQuarvBase::Start(CWnd* owner, LPCWSTR name, int type, int range) {
 
     if (m_hThread) return 1;
     if (!CreateServerPipe()) {
-        WriteLog(kLogLevel, L"[E] Cannot create the pipe.");
+        WriteLog(LOG_LEVEL, L"[E] Cannot create the pipe.");
         return 1;
     }
-    if (!m_hStop) m_hStop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (m_hStop) ::ResetEvent(m_hStop);
+    if (!m_hStop) m_hStop.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (m_hStop) ::ResetEvent(m_hStop.Get());
     InterlockedExchange(&m_nStopping, 0);
     unsigned id = 0;
     uintptr_t thread = m_hStop ? _beginthreadex(nullptr, 0, &ReceiveThreadProc, this, 0, &id) : 0;
     if (!thread) {
-        WriteLog(kLogLevel, L"[E] Cannot start the thread for receiving the pipe data.");
+        WriteLog(LOG_LEVEL, L"[E] Cannot start the thread for receiving the pipe data.");
         m_pipe.Close();
         return 1;
     }
-    m_hThread = reinterpret_cast<HANDLE>(thread);
+    m_hThread.Reset(reinterpret_cast<HANDLE>(thread));
     m_dwThreadID = id;
     return 1;
 }
@@ -205,23 +176,23 @@ void CQuarvBase::Stop() {
 void CQuarvBase::JoinReceiveThread() {
     if (!m_hThread) return;
     InterlockedExchange(&m_nStopping, 1);
-    ::SetEvent(m_hStop);
+    ::SetEvent(m_hStop.Get());
     // Asked to stop by the handler of a record this thread is waiting on: release the thread,
     // which then ends without touching the record again.
     if (InterlockedCompareExchange(&m_nDelivering, 0, 0) && ::InSendMessage()) ::ReplyMessage(0);
     // The thread may be sending the owner a record: keep taking sent messages while waiting.
+    HANDLE thread = m_hThread.Get();
     for (;;) {
-        DWORD wait = ::MsgWaitForMultipleObjects(1, &m_hThread, FALSE, INFINITE, QS_SENDMESSAGE);
+        DWORD wait = ::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE);
         if (wait == WAIT_OBJECT_0 + 1) {
             MSG msg;
             ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
             continue;
         }
-        if (wait != WAIT_OBJECT_0) ::WaitForSingleObject(m_hThread, INFINITE);
+        if (wait != WAIT_OBJECT_0) ::WaitForSingleObject(thread, INFINITE);
         break;
     }
-    ::CloseHandle(m_hThread);
-    m_hThread = nullptr;
+    m_hThread.Reset();
     m_dwThreadID = 0;
 }
 
@@ -229,13 +200,13 @@ unsigned __stdcall CQuarvBase::ReceiveThreadProc(void* self) {
     try {
         static_cast<CQuarvBase*>(self)->PipeReceive();
     } catch (...) {
-        WriteLog(kLogLevel, L"[E] The pipe receive thread ended on an exception.");
+        frame::ReportCurrentException(L"The pipe receive thread");
     }
     return 0;
 }
 
 void CQuarvBase::PipeReceive() {
-    WriteLog(kLogLevel, L"[M] Start the thread for receiving the pipe data.");
+    WriteLog(LOG_LEVEL, L"[M] Start the thread for receiving the pipe data.");
     HANDLE event = IoEvent();
     if (!event) return;
     while (!m_nStopping) {
@@ -248,18 +219,18 @@ void CQuarvBase::PipeReceive() {
             // Connected before the wait began; one that has gone again may have left its lines.
             error = 0;
         } else if (!started) {
-            error = FinishIo(m_pipe.GetHandle(), overlapped, FALSE, m_hStop, INFINITE, nullptr);
+            error = FinishOverlappedIo(m_pipe.GetHandle(), overlapped, FALSE, m_hStop.Get(), INFINITE, nullptr);
         }
         if (m_nStopping) break;
         if (error) {
-            WriteLog(kLogLevel, L"PipeReceive %d %s", static_cast<int>(error), ErrorText(error).GetString());
+            WriteLog(LOG_LEVEL, L"PipeReceive %d %s", static_cast<int>(error), ErrorText(error).GetString());
             break;
         }
         ULONG client = 0;
         CString why;
         if (!m_pipe.GetClientProcessId(&client)) why = L"its process is unknown: " + ErrorText(::GetLastError());
         if (!why.IsEmpty() || !IsInstallationProcess(client, &why)) {
-            WriteLog(kLogLevel, L"[E] CQuarvBase::PipeReceive %s refused a client, %s", m_szName, why.GetString());
+            WriteLog(LOG_LEVEL, L"[E] CQuarvBase::PipeReceive %s refused a client, %s", m_szName, why.GetString());
             m_pipe.DisconnectClient();
             continue;
         }
@@ -269,31 +240,31 @@ void CQuarvBase::PipeReceive() {
 
 // Lines of one client until it ends or goes; false when the thread must end.
 bool CQuarvBase::ServeClient() {
-    m_nLineCount = 0;
+    m_line.Clear();
     for (;;) {
-        int lineFeed = FindLineFeed();
+        int lineFeed = m_line.FindLineFeed();
         if (lineFeed >= 0) {
             LineResult result = HandleLine(lineFeed);
             if (result == LINE_END_THREAD) return false;
             if (result == LINE_DISCONNECT) return true;
             continue;
         }
-        if (m_nLineCount >= PIPE_LINE_SIZE) {
-            WriteLog(kLogLevel, L"[E] CQuarvBase::PipeReceive %s a line longer than %d bytes, client disconnected.",
+        if (m_line.IsFull()) {
+            WriteLog(LOG_LEVEL, L"[E] CQuarvBase::PipeReceive %s a line longer than %d bytes, client disconnected.",
                      m_szName, PIPE_LINE_SIZE);
             m_pipe.DisconnectClient();
             return true;
         }
-        DWORD want = std::min<DWORD>(PIPE_CHUNK_SIZE, static_cast<DWORD>(PIPE_LINE_SIZE - m_nLineCount));
         DWORD read = 0;
-        DWORD error = ReadSome(m_szLine + m_nLineCount, want, &read, m_hStop, INFINITE);
+        DWORD error = ReadSome(m_line.Space(), static_cast<DWORD>(m_line.Room(PIPE_CHUNK_SIZE)), &read, m_hStop.Get(),
+                               INFINITE);
         if (m_nStopping) return false;
         if (error || read == 0) {
             // The client has gone; a partial line is dropped with it.
             m_pipe.DisconnectClient();
             return true;
         }
-        m_nLineCount += static_cast<int>(read);
+        m_line.Commit(read);
     }
 }
 
@@ -304,7 +275,8 @@ CQuarvBase::LineResult CQuarvBase::HandleLine(int lineFeed) {
         if (m_receive.Check("status", L"next")) {
             FillCheck(m_send, L"next");
             m_send.Build();
-            WriteAll(m_send.GetText(), static_cast<DWORD>(std::max(m_send.GetLength(), 0)), m_hStop, PIPE_IO_TIMEOUT);
+            WriteAll(m_send.GetText(), static_cast<DWORD>(std::max(m_send.GetLength(), 0)), m_hStop.Get(),
+                     PIPE_IO_TIMEOUT);
         }
     } else if (m_hOwner) {
         InterlockedExchange(&m_nDelivering, 1);
@@ -313,7 +285,7 @@ CQuarvBase::LineResult CQuarvBase::HandleLine(int lineFeed) {
         if (m_nStopping) return LINE_END_THREAD;
     }
     m_wait.Notify();
-    if (::WaitForSingleObject(m_hStop, PIPE_RECORD_PAUSE) == WAIT_OBJECT_0) return LINE_END_THREAD;
+    if (::WaitForSingleObject(m_hStop.Get(), PIPE_RECORD_PAUSE) == WAIT_OBJECT_0) return LINE_END_THREAD;
     if (m_receive.Check("status", L"end")) {
         if (!m_pipe.DisconnectClient()) return LINE_END_THREAD;
         return LINE_DISCONNECT;
@@ -324,19 +296,12 @@ CQuarvBase::LineResult CQuarvBase::HandleLine(int lineFeed) {
 // ---------------------------------------------------------------------------------------------
 // Lines
 
-int CQuarvBase::FindLineFeed() const {
-    const void* at = memchr(m_szLine, '\n', static_cast<size_t>(m_nLineCount));
-    return at ? static_cast<int>(static_cast<const char*>(at) - m_szLine) : -1;
-}
-
 void CQuarvBase::TakeLine(int lineFeed) {
     m_receive.Reset();
-    m_receive.Parse(m_szLine, lineFeed);
+    m_receive.Parse(m_line.Data(), lineFeed);
     // The record's own log text: values of secrets, nested copies of them included, are masked.
-    WriteLog(kLogLevel, L"Pipe[R] %s", m_receive.GetLogText().GetString());
-    int rest = m_nLineCount - lineFeed - 1;
-    if (rest > 0) memmove(m_szLine, m_szLine + lineFeed + 1, static_cast<size_t>(rest));
-    m_nLineCount = rest > 0 ? rest : 0;
+    WriteLog(LOG_LEVEL, L"Pipe[R] %s", m_receive.GetLogText().GetString());
+    m_line.Consume(lineFeed);
 }
 
 DWORD CQuarvBase::ReadSome(char* buffer, DWORD count, DWORD* read, HANDLE stop, DWORD timeout) {
@@ -346,7 +311,7 @@ DWORD CQuarvBase::ReadSome(char* buffer, DWORD count, DWORD* read, HANDLE stop, 
     overlapped.hEvent = event;
     ::ResetEvent(event);
     BOOL started = m_pipe.Read(buffer, count, nullptr, &overlapped);
-    return FinishIo(m_pipe.GetHandle(), overlapped, started, stop, timeout, read);
+    return FinishOverlappedIo(m_pipe.GetHandle(), overlapped, started, stop, timeout, read);
 }
 
 DWORD CQuarvBase::WriteAll(const char* bytes, DWORD count, HANDLE stop, DWORD timeout) {
@@ -362,7 +327,7 @@ DWORD CQuarvBase::WriteAll(const char* bytes, DWORD count, HANDLE stop, DWORD ti
         ::ResetEvent(event);
         DWORD written = 0;
         BOOL started = m_pipe.Write(bytes + done, count - done, nullptr, &overlapped);
-        DWORD error = FinishIo(m_pipe.GetHandle(), overlapped, started, stop, left, &written);
+        DWORD error = FinishOverlappedIo(m_pipe.GetHandle(), overlapped, started, stop, left, &written);
         if (error) return error;
         if (written == 0) return ERROR_NO_DATA;
         done += written;
@@ -447,7 +412,7 @@ int CQuarvBase::PipeOpen(LPCWSTR name) {
         DWORD left = Remaining(start, PIPE_OPEN_TIMEOUT);
         if (!CNamedPipe::ServerAvailable(L".", peer, left ? left : 1)) {
             DWORD error = ::GetLastError();
-            WriteLog(kLogLevel, L"CQuarvBase::PipeOpen::ServerAvailable %s [%s] %s", own.GetString(), peer.GetString(),
+            WriteLog(LOG_LEVEL, L"CQuarvBase::PipeOpen::ServerAvailable %s [%s] %s", own.GetString(), peer.GetString(),
                      ErrorText(error).GetString());
             return 0;
         }
@@ -457,7 +422,7 @@ int CQuarvBase::PipeOpen(LPCWSTR name) {
             break;
         DWORD error = ::GetLastError();
         if (error != ERROR_PIPE_BUSY || Remaining(start, PIPE_OPEN_TIMEOUT) == 0) {
-            WriteLog(kLogLevel, L"CQuarvBase::PipeOpen::Open %s [%s] %s", own.GetString(), peer.GetString(),
+            WriteLog(LOG_LEVEL, L"CQuarvBase::PipeOpen::Open %s [%s] %s", own.GetString(), peer.GetString(),
                      ErrorText(error).GetString());
             return 0;
         }
@@ -466,12 +431,12 @@ int CQuarvBase::PipeOpen(LPCWSTR name) {
     CString why;
     if (!m_pipe.GetServerProcessId(&server)) why = L"its process is unknown: " + ErrorText(::GetLastError());
     if (!why.IsEmpty() || !IsInstallationProcess(server, &why)) {
-        WriteLog(kLogLevel, L"[E] CQuarvBase::PipeOpen %s refused the server of [%s], %s", own.GetString(),
+        WriteLog(LOG_LEVEL, L"[E] CQuarvBase::PipeOpen %s refused the server of [%s], %s", own.GetString(),
                  peer.GetString(), why.GetString());
         m_pipe.Close();
         return 0;
     }
-    m_nLineCount = 0;
+    m_line.Clear();
     return 1;
 }
 
@@ -482,12 +447,12 @@ int CQuarvBase::PipeWrite(CQuarvParse* record) {
     if (length <= 0) return 0;
     DWORD error = WriteAll(record->GetText(), static_cast<DWORD>(length), nullptr, PIPE_IO_TIMEOUT);
     if (error) {
-        WriteLog(kLogLevel, L"[E] CQuarvBase::PipeWrite [%s] %d %s", m_szName, static_cast<int>(error),
+        WriteLog(LOG_LEVEL, L"[E] CQuarvBase::PipeWrite [%s] %d %s", m_szName, static_cast<int>(error),
                  ErrorText(error).GetString());
         PipeClose();
         return 0;
     }
-    WriteLog(kLogLevel, L"Pipe[W] %s", record->GetLogText().GetString());
+    WriteLog(LOG_LEVEL, L"Pipe[W] %s", record->GetLogText().GetString());
     return 1;
 }
 
@@ -495,28 +460,29 @@ int CQuarvBase::PipeRead() {
     if (m_nMode != PIPE_MODE_CLIENT || !m_pipe.IsOpen()) return -1;
     DWORD start = ::GetTickCount();
     for (;;) {
-        int lineFeed = FindLineFeed();
+        int lineFeed = m_line.FindLineFeed();
         if (lineFeed >= 0) {
             TakeLine(lineFeed);
             return 0;
         }
-        if (m_nLineCount >= PIPE_LINE_SIZE) {
-            m_nLineCount = 0;
+        if (m_line.IsFull()) {
+            m_line.Clear();
             return -1;
         }
         DWORD left = Remaining(start, PIPE_IO_TIMEOUT);
         if (left == 0) return -1;
-        DWORD want = std::min<DWORD>(PIPE_CHUNK_SIZE, static_cast<DWORD>(PIPE_LINE_SIZE - m_nLineCount));
         DWORD read = 0;
-        if (ReadSome(m_szLine + m_nLineCount, want, &read, nullptr, left) != 0 || read == 0) return -1;
-        m_nLineCount += static_cast<int>(read);
+        if (ReadSome(m_line.Space(), static_cast<DWORD>(m_line.Room(PIPE_CHUNK_SIZE)), &read, nullptr, left) != 0 ||
+            read == 0)
+            return -1;
+        m_line.Commit(read);
     }
 }
 
 int CQuarvBase::PipeClose() {
     if (m_nMode != PIPE_MODE_CLIENT) return 0;
     m_pipe.Close();
-    m_nLineCount = 0;
+    m_line.Clear();
     return 1;
 }
 
@@ -544,7 +510,7 @@ BOOL CQuarvBase::PostPeer(UINT message, WPARAM wParam, LPARAM lParam) {
 CQuarvBase* CQuarvBase::ActivateOuter() {
     if (m_nMode != PIPE_MODE_CLIENT) return nullptr;
     if (IsRunning()) {
-        WriteLog(kLogLevel, L"%s starts [%d] %s", m_pGlobal ? m_pGlobal->m_szName : L"", m_nType, m_szName);
+        WriteLog(LOG_LEVEL, L"%s starts [%d] %s", m_pGlobal ? m_pGlobal->m_szName : L"", m_nType, m_szName);
         SendPeer(WM_QUARV_COMMAND, MM_SHOW, 0);
         return this;
     }
@@ -561,7 +527,7 @@ int CQuarvBase::SendSocketData(CQuarvSocket* socket, CQuarvParse* login) {
     if (socket && socket->IsLogin() && login) {
         login->Build();
         // Who is handed over, not the login record itself.
-        WriteLog(kLogLevel, L"CQuarvBase::SendSocketData.IsLogin 02 %s@%s", login->GetString("id").GetString(),
+        WriteLog(LOG_LEVEL, L"CQuarvBase::SendSocketData.IsLogin 02 %s@%s", login->GetString("id").GetString(),
                  login->GetString("domain").GetString());
         m_send.SetCommand("pipe");
         m_send.SetSubCommand("make");

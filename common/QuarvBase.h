@@ -12,8 +12,10 @@
 // WM_QUARV_PIPE (wParam MM_RECEIVE, lParam the server's receive record, valid during the call).
 // Both ends check that the other end is one of this installation's programs, run by this user,
 // before any record goes or comes.
-#include "frame/Frame.h"
+#include "frame/Wnd.h"
+#include "frame/UniqueHandle.h"
 #include "common/CommandCodes.h"
+#include "common/LineBuffer.h"
 #include "common/NamedPipe.h"
 #include "common/QuarvParse.h"
 #include "common/QuarvWait.h"
@@ -112,7 +114,7 @@ public:
     HWND GetOwnerWindow() const { return m_hOwner; }
     CQuarvParse& GetReceiveRecord() { return m_receive; }
     CQuarvWait& GetWait() { return m_wait; }
-    BOOL IsReceiving() const { return m_hThread != nullptr; }
+    BOOL IsReceiving() const { return m_hThread ? TRUE : FALSE; }
 
 private:
     friend class CQuarvOuter;
@@ -137,7 +139,6 @@ private:
     DWORD WriteAll(const char* bytes, DWORD count, HANDLE stop, DWORD timeout);
     // The line that ends at lineFeed into the receive record; the bytes after it stay.
     void TakeLine(int lineFeed);
-    int FindLineFeed() const;
     void FillCheck(CQuarvParse& record, const wchar_t* status) const;
 
     CNamedPipe m_pipe;
@@ -145,19 +146,18 @@ private:
     CQuarvParse m_send;
     wchar_t m_szName[PIPE_NAME_SIZE];
     DWORD m_dwThreadID;
-    HANDLE m_hThread;
+    CKernelHandle m_hThread;
     CQuarvWait m_wait;
     CWnd* m_pOwner;  // the server's own window object; none for a client
     HWND m_hOwner;
     int m_nMode;
     int m_nType;
     int m_nRange;
-    char m_szLine[PIPE_LINE_SIZE];
-    int m_nLineCount;
+    CLineBuffer m_line;
     CQuarvBase* m_pPeers[PIPE_PEER_SLOTS];
 
-    HANDLE m_hStop;     // set when the receive thread must end
-    HANDLE m_hIoEvent;  // the overlapped calls of the one thread that uses this endpoint's pipe
+    CKernelHandle m_hStop;     // set when the receive thread must end
+    CKernelHandle m_hIoEvent;  // the overlapped calls of the one thread that uses this endpoint's pipe
     volatile LONG m_nStopping;
     volatile LONG m_nDelivering;  // the receive thread waits in SendMessage to the owner
 

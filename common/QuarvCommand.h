@@ -2,7 +2,8 @@
 // A request record in a binary layout: a 6-byte header (command code, option, the body length
 // as four decimal digits) and a body of zero-ended fields: the procedure name, then sub-fields
 // "name value". Texts go in as UTF-8 and come out read as UTF-8.
-#include "frame/Frame.h"
+#include "frame/Object.h"
+#include "frame/String.h"
 #include <memory>
 #include <string>
 

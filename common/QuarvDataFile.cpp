@@ -14,7 +14,7 @@ void CQuarvDataFile::SetFile(LPCWSTR name, DWORD direction, BOOL reset) {
     CString folder = GetAppDataFolder();
     Init(0, folder, name, L"F", direction == ITEM_DOWNLOAD ? L"server" : L"client", L"none", 0, folder, L"", L"",
          0, 0, 0);
-    WriteLog(0x4200, L"[M] App Path = %s", folder.GetString());
+    WriteLog(LOG_LEVEL, L"[M] App Path = %s", folder.GetString());
     if (reset) {
         CString path = GetLocalPath();
         if (!path.IsEmpty()) DeleteFileW(path);
@@ -39,7 +39,7 @@ int CQuarvDataFile::OnProcList(const CQuarvParse* reply) {
         while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
         if (length > QV_DATA_RECORD_SIZE) {
             // A cut line would be read back as a different record.
-            WriteLog(0x4200, L"[E] List record of %d bytes is longer than %d, not stored.", static_cast<int>(length),
+            WriteLog(LOG_LEVEL, L"[E] List record of %d bytes is longer than %d, not stored.", static_cast<int>(length),
                      QV_DATA_RECORD_SIZE);
             return -1;
         }

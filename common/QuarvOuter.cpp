@@ -1,5 +1,5 @@
 #include "common/QuarvOuter.h"
-#include "common/KernelHandle.h"
+#include "frame/UniqueHandle.h"
 #include "common/Log.h"
 #include "common/PathUtil.h"
 #include "common/PeerCheck.h"
@@ -37,14 +37,14 @@ CQuarvBase* CQuarvOuter::StartOuter(CQuarvBase* from, int type, LPCWSTR name) {
     if (folder.IsEmpty() || !::CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder,
                                               &startup, &process)) {
         DWORD error = ::GetLastError();
-        WriteLog(0x4200, L"[E] CQuarvOuter::StartOuter %s cannot start [%s] %d", server ? server->m_szName : L"",
+        WriteLog(LOG_LEVEL, L"[E] CQuarvOuter::StartOuter %s cannot start [%s] %d", server ? server->m_szName : L"",
                  line.GetString(), static_cast<int>(error));
         if (made) delete endpoint;
         return nullptr;
     }
     CKernelHandle processHandle(process.hProcess);
     CKernelHandle threadHandle(process.hThread);
-    WriteLog(0x4200, L"CQuarvOuter::StartOuter %s ---> %s [%s] %d %d %d %d", server ? server->m_szName : L"", name,
+    WriteLog(LOG_LEVEL, L"CQuarvOuter::StartOuter %s ---> %s [%s] %d %d %d %d", server ? server->m_szName : L"", name,
              line.GetString(), static_cast<int>(process.dwProcessId), static_cast<int>(process.dwThreadId),
              static_cast<int>(HandleToLong(process.hProcess)), static_cast<int>(HandleToLong(process.hThread)));
 

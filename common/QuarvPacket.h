@@ -1,6 +1,7 @@
 #pragma once
 // The text record line: "qv://host[:port]/command.sub?key=value&key=value" and a line feed.
-#include "frame/Frame.h"
+#include "frame/Object.h"
+#include "frame/String.h"
 #include "common/QuarvPacketItem.h"
 #include <memory>
 

@@ -1,20 +1,9 @@
 #include "common/QuarvRegistry.h"
 #include "common/Log.h"
+#include "frame/UniqueHandle.h"
 #include <vector>
 
 namespace {
-
-class KeyHandle {
-public:
-    KeyHandle() = default;
-    ~KeyHandle() { if (m_key) RegCloseKey(m_key); }
-    KeyHandle(const KeyHandle&) = delete;
-    KeyHandle& operator=(const KeyHandle&) = delete;
-    HKEY* Put() { return &m_key; }
-    HKEY Get() const { return m_key; }
-private:
-    HKEY m_key = nullptr;
-};
 
 HKEY RootOrUser(HKEY root) { return root ? root : HKEY_CURRENT_USER; }
 
@@ -24,17 +13,17 @@ CString KeyPath(LPCWSTR path, LPCWSTR subKey) {
     return full;
 }
 
-bool CreateKey(HKEY root, LPCWSTR path, LPCWSTR subKey, KeyHandle& key) {
+bool CreateKey(HKEY root, LPCWSTR path, LPCWSTR subKey, CRegKey& key) {
     return RegCreateKeyExW(root, KeyPath(path, subKey), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
                            nullptr, key.Put(), nullptr) == ERROR_SUCCESS;
 }
 
-bool OpenKey(HKEY root, LPCWSTR path, LPCWSTR subKey, REGSAM access, KeyHandle& key) {
+bool OpenKey(HKEY root, LPCWSTR path, LPCWSTR subKey, REGSAM access, CRegKey& key) {
     return RegOpenKeyExW(root, KeyPath(path, subKey), 0, access, key.Put()) == ERROR_SUCCESS;
 }
 
 int SetValue(HKEY root, LPCWSTR path, LPCWSTR subKey, LPCWSTR name, DWORD type, const void* data, DWORD count) {
-    KeyHandle key;
+    CRegKey key;
     if (!CreateKey(root, path, subKey, key)) return 0;
     return RegSetValueExW(key.Get(), name, 0, type, static_cast<const BYTE*>(data), count) == ERROR_SUCCESS ? 1 : 0;
 }
@@ -83,7 +72,7 @@ int CQuarvRegistry::SetRegistry(LPCWSTR subKey, LPCWSTR name, const void* data, 
 
 int CQuarvRegistry::GetRegistry(LPCWSTR path, LPCWSTR subKey, LPCWSTR name, CString& text) {
     text.Empty();
-    KeyHandle key;
+    CRegKey key;
     if (!OpenKey(m_hRoot, path, subKey, KEY_QUERY_VALUE, key)) return 0;
     // The size is asked first so that texts of any length read whole; a value that grows
     // between the two calls is asked for again.
@@ -113,7 +102,7 @@ int CQuarvRegistry::GetRegistry(LPCWSTR subKey, LPCWSTR name, CString& text) {
 
 int CQuarvRegistry::GetRegistry(LPCWSTR path, LPCWSTR subKey, LPCWSTR name, int& value) {
     value = 0;
-    KeyHandle key;
+    CRegKey key;
     if (!OpenKey(m_hRoot, path, subKey, KEY_QUERY_VALUE, key)) return 0;
     DWORD number = 0;
     DWORD size = sizeof(number);
@@ -130,7 +119,7 @@ int CQuarvRegistry::GetRegistry(LPCWSTR subKey, LPCWSTR name, int& value) {
 int CQuarvRegistry::GetRegistry(LPCWSTR path, LPCWSTR subKey, LPCWSTR name, void* buffer, DWORD capacity,
                                 DWORD* read) {
     if (!buffer) return 0;
-    KeyHandle key;
+    CRegKey key;
     if (!OpenKey(m_hRoot, path, subKey, KEY_QUERY_VALUE, key)) return 0;
     // Read into a copy: on failure the system may have written part of the buffer, and the
     // caller's must stay as it was.
@@ -148,8 +137,8 @@ int CQuarvRegistry::GetRegistry(LPCWSTR subKey, LPCWSTR name, void* buffer, DWOR
 
 int CQuarvRegistry::DelRegistry(LPCWSTR path, LPCWSTR subKey, LPCWSTR name) {
     CString full = KeyPath(path, subKey);
-    WriteLog(0x4200, L"[DeleteReg] path=%s, name=%s", full.GetString(), name ? name : L"");
-    KeyHandle key;
+    WriteLog(LOG_LEVEL, L"[DeleteReg] path=%s, name=%s", full.GetString(), name ? name : L"");
+    CRegKey key;
     if (!OpenKey(m_hRoot, path, subKey, KEY_ALL_ACCESS, key)) return 0;
     return RegDeleteValueW(key.Get(), name) == ERROR_SUCCESS ? 1 : 0;
 }
@@ -157,7 +146,7 @@ int CQuarvRegistry::DelRegistry(LPCWSTR path, LPCWSTR subKey, LPCWSTR name) {
 int CQuarvRegistry::DelRegistry(LPCWSTR subKey, LPCWSTR name) { return DelRegistry(m_strPath, subKey, name); }
 
 int CQuarvRegistry::KeyExists(LPCWSTR path, LPCWSTR subKey) {
-    KeyHandle key;
+    CRegKey key;
     return OpenKey(m_hRoot, path, subKey, KEY_QUERY_VALUE, key) ? 1 : 0;
 }
 

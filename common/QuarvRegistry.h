@@ -1,7 +1,8 @@
 #pragma once
 // Typed reads, writes and deletes of single registry values under one root key and base path.
 // No handle is kept: each operation opens (or creates) its key, does one thing and closes it.
-#include "frame/Frame.h"
+#include "frame/Object.h"
+#include "frame/String.h"
 
 class CQuarvRegistry : public CObject {
 public:

@@ -136,7 +136,7 @@ CString CQuarvSettings::ReadCipherKey() {
     bool usable = key.GetLength() == CPasswordCipher::KEY_LENGTH;
     for (int i = 0; usable && i < key.GetLength(); ++i) usable = key[i] >= 0x20 && key[i] < 0x7F;
     if (!usable) {
-        WriteLog(0x4200, L"[E] install.CipherKey is not %d printable characters; the built-in key is used.",
+        WriteLog(LOG_LEVEL, L"[E] install.CipherKey is not %d printable characters; the built-in key is used.",
                  static_cast<int>(CPasswordCipher::KEY_LENGTH));
         return CString(kDefaultCipherKey);
     }
@@ -240,7 +240,7 @@ void CQuarvSettings::SetSaveUserPW(const CString& password) {
         if (cipher.DecryptString(saved) != password) saved.Empty();
     }
     SecureZeroMemory(&bytes[0], bytes.size());
-    if (saved.IsEmpty()) WriteLog(0x4200, L"[E] The password does not fit the saved form; it is not saved.");
+    if (saved.IsEmpty()) WriteLog(LOG_LEVEL, L"[E] The password does not fit the saved form; it is not saved.");
     SetText(L"program.SaveUserPW", saved);
 }
 

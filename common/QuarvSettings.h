@@ -5,6 +5,7 @@
 // of HKEY_LOCAL_MACHINE, written by the setup. Nothing is cached: each accessor reads or writes
 // the registry when it is called.
 #include "common/QuarvRegistry.h"
+#include "frame/Rect.h"
 
 class CQuarvParse;
 

@@ -4,6 +4,7 @@
 #include "common/QuarvSettings.h"
 #include "common/TextConvert.h"
 #include "common/TextUtil.h"
+#include "frame/UniqueHandle.h"
 #include <cwchar>
 #include <string>
 #include <unordered_map>
@@ -41,26 +42,18 @@ LPCWSTR LanguageFile(LPCWSTR language) {
     return row ? row->szFile : L"default.lang";
 }
 
-struct FileHandle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    ~FileHandle() {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-};
-
 enum class ReadResult { Done, OpenFailed, ReadFailed };
 
 ReadResult ReadWholeFile(LPCWSTR path, std::vector<char>& bytes, DWORD& error) {
-    FileHandle file;
-    file.h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file.h == INVALID_HANDLE_VALUE) {
+    CKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         error = GetLastError();
         return ReadResult::OpenFailed;
     }
     char piece[4096];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file.h, piece, sizeof(piece), &got, nullptr)) {
+        if (!ReadFile(file.Get(), piece, sizeof(piece), &got, nullptr)) {
             error = GetLastError();
             return ReadResult::ReadFailed;
         }
@@ -139,10 +132,10 @@ int LoadUnicodeForm(LPCWSTR path) {
     DWORD error = 0;
     switch (ReadWholeFile(path, bytes, error)) {
     case ReadResult::OpenFailed:
-        WriteLog(0x4200, L"CQuarvText::Load [%d] %s.", static_cast<int>(error), GetErrorText(error).GetString());
+        WriteLog(LOG_LEVEL, L"CQuarvText::Load [%d] %s.", static_cast<int>(error), GetErrorText(error).GetString());
         return 0;
     case ReadResult::ReadFailed:
-        WriteLog(0x4200, L"CQuarvText::Load %s %s", path, GetErrorText(error).GetString());
+        WriteLog(LOG_LEVEL, L"CQuarvText::Load %s %s", path, GetErrorText(error).GetString());
         return 0;
     case ReadResult::Done:
         break;
@@ -171,7 +164,7 @@ int LoadAnsiForm(LPCWSTR path) {
     std::vector<char> bytes;
     DWORD error = 0;
     if (ReadWholeFile(path, bytes, error) != ReadResult::Done) {
-        WriteLog(0x4200, L"CQuarvText::Load %s %s.", path, GetErrorText(error).GetString());
+        WriteLog(LOG_LEVEL, L"CQuarvText::Load %s %s.", path, GetErrorText(error).GetString());
         return 0;
     }
     // Read as a text file: CR LF counts as LF.
@@ -208,18 +201,17 @@ int CQuarvText::Load(LPCWSTR language) {
 }
 
 int CQuarvText::IsUnicode(LPCWSTR path) {
-    FileHandle file;
-    file.h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file.h == INVALID_HANDLE_VALUE) {
+    CKernelHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         DWORD error = GetLastError();
-        WriteLog(0x4200, L"CQuarvText::IsUnicode 1 [%d] %s.", static_cast<int>(error), GetErrorText(error).GetString());
+        WriteLog(LOG_LEVEL, L"CQuarvText::IsUnicode 1 [%d] %s.", static_cast<int>(error), GetErrorText(error).GetString());
         return 0;
     }
     unsigned char mark[2] = {0, 0};
     DWORD got = 0;
-    if (!ReadFile(file.h, mark, 2, &got, nullptr)) {
+    if (!ReadFile(file.Get(), mark, 2, &got, nullptr)) {
         DWORD error = GetLastError();
-        WriteLog(0x4200, L"CQuarvText::IsUnicode 2 %d %s", static_cast<int>(error), GetErrorText(error).GetString());
+        WriteLog(LOG_LEVEL, L"CQuarvText::IsUnicode 2 %d %s", static_cast<int>(error), GetErrorText(error).GetString());
         return 0;
     }
     if (got < 2) return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The language text table: every text a user sees is looked up by its four-digit number.
-#include "frame/Frame.h"
+#include "frame/Object.h"
+#include "frame/String.h"
 
 class CQuarvText : public CObject {
 public:

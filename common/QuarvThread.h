@@ -1,6 +1,6 @@
 #pragma once
 // A Win32 thread that runs Init, Run and Exit of its object.
-#include "frame/Frame.h"
+#include "frame/UniqueHandle.h"
 
 // Run must return once the stop is asked for: the stop event (GetStopEvent) is set and, for a
 // Run that handles thread messages, WM_QUIT is posted. A thread is never terminated: Stop, Kill
@@ -32,7 +32,7 @@ public:
 
     bool IsActive() const { return m_bActive; }
     bool IsStopping() const;
-    HANDLE GetStopEvent() const { return m_hStop; }
+    HANDLE GetStopEvent() const { return m_hStop.Get(); }
     DWORD GetThreadID() const { return m_dwThreadID; }
 
     long SendMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -42,8 +42,8 @@ private:
     CQuarvThread& operator=(const CQuarvThread&) = delete;
 
     wchar_t m_szName[128];
-    HANDLE m_hThread = nullptr;
+    CKernelHandle m_hThread;
     bool m_bActive = false;
     DWORD m_dwThreadID = 0;
-    HANDLE m_hStop = nullptr; // manual reset; set from Stop until the next Start
+    CKernelHandle m_hStop; // manual reset; set from Stop until the next Start
 };

@@ -16,7 +16,7 @@ void CQuarvWait::Construct(int manual) {
     m_szLabel[23] = 0;
     // Unnamed: the label repeats in every program of the log-on session, and a named event
     // would let another program (or another object with the same number) signal this one.
-    m_hEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    m_hEvent.Reset(CreateEventW(nullptr, TRUE, TRUE, nullptr));
     m_dwLastError = ::GetLastError();
     InterlockedExchange(&m_nArmed, m_nManual != 0);
     m_dwWaitResult = 0;
@@ -29,16 +29,16 @@ CQuarvWait::~CQuarvWait() {
     Notify();
     while (InterlockedCompareExchange(&m_nWaiting, 0, 0) > 0) {
         InterlockedExchange(&m_nArmed, 0);
-        SetEvent(m_hEvent);
+        SetEvent(m_hEvent.Get());
         Sleep(1);
     }
-    if (m_hEvent) CloseHandle(m_hEvent);
+    m_hEvent.Reset();
     InterlockedDecrement(&m_dwWaitObjectCount);
 }
 
 void CQuarvWait::Reset() {
     InterlockedExchange(&m_nArmed, m_nManual != 0);
-    if (!ResetEvent(m_hEvent)) m_dwLastError = ::GetLastError();
+    if (!ResetEvent(m_hEvent.Get())) m_dwLastError = ::GetLastError();
 }
 
 void CQuarvWait::Reset(int manual) {
@@ -57,14 +57,14 @@ DWORD CQuarvWait::Wait(DWORD milliseconds) {
         if (InterlockedCompareExchange(&m_nArmed, 0, 0)) {
             wait = false;
         } else {
-            ResetEvent(m_hEvent);
+            ResetEvent(m_hEvent.Get());
             InterlockedExchange(&m_nArmed, 1);
         }
     } else if (!InterlockedCompareExchange(&m_nArmed, 0, 0)) {
         wait = false;
     }
     if (wait) {
-        result = WaitForSingleObject(m_hEvent, milliseconds);
+        result = WaitForSingleObject(m_hEvent.Get(), milliseconds);
         m_dwWaitResult = result;
         m_dwLastError = ::GetLastError();
     }
@@ -76,7 +76,7 @@ DWORD CQuarvWait::Wait(DWORD milliseconds) {
 DWORD CQuarvWait::Notify() {
     if (m_nManual == 0 && !InterlockedCompareExchange(&m_nArmed, 0, 0)) return 0;
     InterlockedExchange(&m_nArmed, 0);
-    DWORD done = SetEvent(m_hEvent) ? 1 : 0;
+    DWORD done = SetEvent(m_hEvent.Get()) ? 1 : 0;
     m_dwLastError = ::GetLastError();
     return done;
 }

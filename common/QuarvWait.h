@@ -1,6 +1,6 @@
 #pragma once
 // A wait object around one event: one thread waits, another notifies.
-#include "frame/Frame.h"
+#include "frame/UniqueHandle.h"
 
 class CQuarvWait {
 public:
@@ -23,6 +23,9 @@ public:
     // "WaitEvent%05d" of the live count at construction; names the object in logs only.
     LPCWSTR GetLabel() const { return m_szLabel; }
 
+    // Threads inside Wait now.
+    LONG GetWaiting() const { return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_nWaiting), 0, 0); }
+
     static DWORD GetWaitCount();
 
     static CQuarvWait Global;
@@ -37,7 +40,7 @@ private:
     DWORD m_dwWaitResult = 0;
     volatile LONG m_nArmed = 0;   // written by the waiter and the notifier
     volatile LONG m_nWaiting = 0; // threads inside Wait, which the destructor lets leave first
-    HANDLE m_hEvent = nullptr;
+    CKernelHandle m_hEvent;
     wchar_t m_szLabel[24] = {0};
 
     static volatile LONG m_dwWaitObjectCount;

@@ -1,7 +1,7 @@
 #pragma once
 // Local paths made from names that come from outside the program (a server reply, a peer's
 // record): such a name may only ever name an entry directly inside the folder it is meant for.
-#include "frame/Frame.h"
+#include "frame/String.h"
 
 // True when the name, cleaned as MakePath cleans it, is one plain file or folder name: not empty,
 // not made only of dots and blanks ("." and ".." among them), without '\', '/', ':' or control

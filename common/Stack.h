@@ -1,6 +1,7 @@
 #pragma once
 // A stack of texts of fixed capacity (a folder history).
-#include "frame/Frame.h"
+#include "frame/Object.h"
+#include "frame/String.h"
 #include <memory>
 
 class CStack : public CObject {

@@ -1,4 +1,6 @@
 #include "common/SystemUtil.h"
+#include "frame/HtmlView.h"
+#include "frame/UniqueHandle.h"
 #include <exdisp.h>
 #include <vector>
 
@@ -30,11 +32,6 @@ const VersionApi& Version() {
     return api;
 }
 
-struct HandleCloser {
-    HANDLE h;
-    ~HandleCloser() { if (h) CloseHandle(h); }
-};
-
 // COM for the length of a call. A thread that already runs another apartment keeps it (the call
 // fails with RPC_E_CHANGED_MODE and COM is usable as it is); only a successful call is undone.
 struct ComScope {
@@ -43,22 +40,6 @@ struct ComScope {
     ~ComScope() { if (SUCCEEDED(hr)) CoUninitialize(); }
     ComScope(const ComScope&) = delete;
     ComScope& operator=(const ComScope&) = delete;
-};
-
-// Sole owner of one interface pointer.
-template <class T>
-class ComRef {
-public:
-    ComRef() = default;
-    ~ComRef() { if (m_p) m_p->Release(); }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    T* operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-    void** Out() { return reinterpret_cast<void**>(&m_p); }  // for an empty holder only
-
-private:
-    T* m_p = nullptr;
 };
 
 // A VARIANT that frees what it holds; empty (VT_EMPTY) stands for an argument not given.
@@ -77,9 +58,9 @@ struct Variant {
 
 void OpenInExplorer(LPCWSTR address, LPCWSTR targetFrame) {
     ComScope com;
-    ComRef<IWebBrowser2> browser;
+    CComPtr<IWebBrowser2> browser;
     if (FAILED(CoCreateInstance(CLSID_InternetExplorer, nullptr, CLSCTX_LOCAL_SERVER, IID_IWebBrowser2,
-                                browser.Out())) || !browser)
+                                browser.PutVoid())) || !browser)
         return;
     browser->put_Visible(VARIANT_TRUE);
     Variant url(address);
@@ -149,9 +130,9 @@ int RunAndWait(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCW
     info.lpDirectory = folder;
     info.nShow = SW_HIDE;
     if (!ShellExecuteExW(&info) || !info.hProcess) return 1;
-    HandleCloser process{info.hProcess};
+    CKernelHandle process(info.hProcess);
     // Check first, then sleep: a process that has already ended costs no wait.
-    while (WaitForSingleObject(process.h, 0) == WAIT_TIMEOUT) Sleep(500);
+    while (WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT) Sleep(500);
     return 1;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The system's and the module's versions, running a program to its end, and showing a web page.
-#include "frame/Frame.h"
+#include "frame/Wnd.h"
+
+class CHtmlView;
 
 // The major version number the system reports.
 int GetOSMajorVersion();

@@ -1,4 +1,5 @@
 #include "common/TextConvert.h"
+#include "frame/ComboBox.h"
 
 namespace {
 

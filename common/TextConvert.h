@@ -1,8 +1,9 @@
 #pragma once
 // One text held as wide (UTF-16), ANSI and UTF-8 at once, and the table of languages the user can choose.
-#include "frame/Frame.h"
-#include "frame/ComboBox.h"
+#include "frame/String.h"
 #include <memory>
+
+class CComboBox;
 
 // Form codes; the same numbers serve as bits when copies are freed.
 #define TEXT_FORM_ANSI 1

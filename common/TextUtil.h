@@ -1,6 +1,6 @@
 #pragma once
 // Texts of dates, sizes, numbers, rights and system errors, and the base64 text form.
-#include "frame/Frame.h"
+#include "frame/String.h"
 
 // The local time now: mode 1 "%d-%02d-%02d", 2 "%02d:%02d:%02d", 3 "%d%02d%02d", any other
 // "%d-%02d-%02d %02d:%02d:%02d".

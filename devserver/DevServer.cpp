@@ -2,6 +2,7 @@
 #include "common/QuarvParse.h"
 #include "devserver/ServerFiles.h"
 #include "devserver/Wire.h"
+#include "frame/Exception.h"
 #include <ws2tcpip.h>
 
 namespace devserver {
@@ -82,6 +83,7 @@ void Accept(Server::State* state, Listener* listener) {
                 else if (port == st->options.webPort) ServeWeb(*st, *conn);
                 else ServeTransfer(*st, *conn);
             } catch (...) {
+                frame::ReportCurrentException(L"A stand-in connection");
             }
             if (conn->abortive) {
                 // A reset reaches the client at once, also while it is still sending.

@@ -24,5 +24,6 @@ public:
 
     // Owner-drawn buttons (BS_OWNERDRAW): the parent's WM_DRAWITEM, reflected here.
     virtual void DrawItem(LPDRAWITEMSTRUCT dis);
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -145,6 +145,12 @@ protected:                                         \
 #define ON_WM_MEASUREITEM_REFLECT()                                                                            \
     QV_MSG_ENTRY(WM_REFLECT_BASE + WM_MEASUREITEM, 0, 0, 0, nullptr,                                           \
                  self->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(qv_c.lParam)); qv_c.result = TRUE; return TRUE;)
+#define ON_WM_COMPAREITEM_REFLECT()                                                                            \
+    QV_MSG_ENTRY(WM_REFLECT_BASE + WM_COMPAREITEM, 0, 0, 0, nullptr,                                           \
+                 qv_c.result = self->CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(qv_c.lParam)); return TRUE;)
+#define ON_WM_DELETEITEM_REFLECT()                                                                             \
+    QV_MSG_ENTRY(WM_REFLECT_BASE + WM_DELETEITEM, 0, 0, 0, nullptr,                                            \
+                 self->DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(qv_c.lParam)); qv_c.result = TRUE; return TRUE;)
 
 // Private and registered messages: LRESULT fn(WPARAM, LPARAM).
 #define ON_MESSAGE(msg, fn) QV_MSG_ENTRY(msg, 0, 0, 0, nullptr, qv_c.result = self->fn(qv_c.wParam, qv_c.lParam); return TRUE;)

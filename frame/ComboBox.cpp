@@ -2,17 +2,20 @@
 
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 
+// The parent's owner-draw messages, reflected to the virtual members.
+BEGIN_MESSAGE_MAP(CComboBox, CWnd)
+    ON_WM_DRAWITEM_REFLECT()
+    ON_WM_MEASUREITEM_REFLECT()
+    ON_WM_COMPAREITEM_REFLECT()
+    ON_WM_DELETEITEM_REFLECT()
+END_MESSAGE_MAP()
+
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(L"COMBOBOX", nullptr, style, rect, parent, id);
 }
 
 void CComboBox::GetLBText(int index, CString& text) const {
-    text.Empty();
-    int n = GetLBTextLen(index);
-    if (n <= 0) return;  // CB_ERR for a missing item
-    wchar_t* p = text.GetBufferSetLength(n + 1);
-    int copied = GetLBText(index, p);
-    text.ReleaseBuffer(copied > 0 ? copied : 0);
+    frame::ReadText(text, GetLBTextLen(index), [&](wchar_t* p, int) { return GetLBText(index, p); });
 }
 
 void* CComboBox::GetItemDataPtr(int index) const {
@@ -30,16 +33,3 @@ void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
 void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 int CComboBox::CompareItem(LPCOMPAREITEMSTRUCT) { return 0; }
 void CComboBox::DeleteItem(LPDELETEITEMSTRUCT) {}
-
-BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    LRESULT r = TRUE;
-    switch (message) {
-    case WM_DRAWITEM: DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); break;
-    case WM_MEASUREITEM: MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); break;
-    case WM_COMPAREITEM: r = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)); break;
-    case WM_DELETEITEM: DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)); break;
-    default: return CWnd::OnChildNotify(message, wParam, lParam, result);
-    }
-    if (result) *result = r;
-    return TRUE;
-}

@@ -58,5 +58,6 @@ public:
     virtual void MeasureItem(LPMEASUREITEMSTRUCT mis);
     virtual int CompareItem(LPCOMPAREITEMSTRUCT cis);
     virtual void DeleteItem(LPDELETEITEMSTRUCT dis);
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -2,6 +2,7 @@
 // Shared by the common-control wrappers (not part of the layer's interface).
 #include <windows.h>
 #include <commctrl.h>
+#include "frame/Exception.h"
 
 namespace frame_detail {
 
@@ -22,6 +23,7 @@ inline int CALLBACK GuardedCompare(LPARAM a, LPARAM b, LPARAM context) {
     try {
         return c->compare(a, b, c->data);
     } catch (...) {
+        frame::ReportCurrentException(L"A sort compare");
         return 0;
     }
 }

@@ -14,11 +14,10 @@ CDC::~CDC() {
 }
 
 HDC CDC::GetSafeHdc() const {
-    const CDC* self = static_cast<const CDC*>(frame::Opaque(this));
-    return self ? self->m_hDC : nullptr;
+    return frame::IsNullThis(this) ? nullptr : m_hDC;
 }
 
-CDC* CDC::FromHandle(HDC hDC) { return frame::FromHandleTemp<CDC>(frame::TempDC, hDC); }
+CDC* CDC::FromHandle(HDC hDC) { return frame::FromHandleTemp<CDC>(hDC); }
 
 void CDC::DeleteTempMap() { frame::DeleteTempObjects(); }
 

@@ -41,14 +41,6 @@ void CDataExchange::Fail() {
 }
 
 namespace {
-CString ControlText(HWND control) {
-    CString text;
-    int n = ::GetWindowTextLengthW(control);
-    wchar_t* p = text.GetBufferSetLength(n + 1);
-    ::GetWindowTextW(control, p, n + 1);
-    text.ReleaseBuffer();
-    return text;
-}
 
 template <typename T>
 void NumberText(CDataExchange* dx, int id, T& value) {
@@ -60,7 +52,7 @@ void NumberText(CDataExchange* dx, int id, T& value) {
         ::SetWindowTextW(control, text);
         return;
     }
-    CString text = ControlText(control);
+    CString text = frame::WindowText(control);
     text.Trim();
     const wchar_t* p = text.GetString();
     wchar_t* end = nullptr;
@@ -95,7 +87,7 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
 
 void DDX_Text(CDataExchange* dx, int id, CString& value) {
     HWND control = dx->PrepareEditCtrl(id);
-    if (dx->m_bSaveAndValidate) value = ControlText(control);
+    if (dx->m_bSaveAndValidate) value = frame::WindowText(control);
     else ::SetWindowTextW(control, value.GetString());
 }
 

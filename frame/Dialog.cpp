@@ -50,7 +50,7 @@ BOOL CDialog::Create(LPCTSTR templateName, CWnd* parent) {
 
 BOOL CDialog::CreateIndirect(LPCDLGTEMPLATEW dialogTemplate, CWnd* parent) {
     if (parent) m_pParentWnd = parent;
-    return CreateFromTemplate(dialogTemplate, m_pParentWnd->GetSafeHwnd(), AfxGetInstanceHandle());
+    return CreateFromTemplate(dialogTemplate, m_pParentWnd->GetSafeHwnd(), frame::GetProgramInstance());
 }
 
 HWND CDialog::GetModalOwner() const {
@@ -82,8 +82,10 @@ INT_PTR CDialog::DoModal() {
     if (m_hWnd)
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-    if (reenable) ::EnableWindow(owner, TRUE);
-    if (owner && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(owner);
+    if (reenable && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
+    // Activation goes back to the owner; a dialog destroyed early may have left it with no window.
+    HWND active = ::GetActiveWindow();
+    if (owner && ::IsWindow(owner) && (m_hWnd ? active == m_hWnd : active == nullptr)) ::SetActiveWindow(owner);
     if (m_hWnd) DestroyWindow();
     return m_nModalResult;
 }
@@ -102,6 +104,7 @@ int CDialog::RunModalLoop() {
             }
             CWnd::DeleteTempMap();
             frame::DeleteTempObjects();
+            if (!ContinueModal()) break;  // destroyed by a message sent while the queue was read
             ::WaitMessage();
             continue;
         }

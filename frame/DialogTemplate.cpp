@@ -47,11 +47,9 @@ DialogTemplate FindDialogTemplate(LPCWSTR name) {
 }
 
 BOOL CreateDialogWindow(CWnd* wnd, LPCDLGTEMPLATEW data, HWND parent, HINSTANCE instance, bool* attached) {
-    // A template of a library may name a class that the program registered.
-    WNDCLASSW wc;
+    // A template of a library may name a class that the program (or another library) registered.
     LPCWSTR cls = TemplateClass(data);
-    if (cls && !::GetClassInfoW(instance, cls, &wc) && ::GetClassInfoW(AfxGetInstanceHandle(), cls, &wc))
-        instance = AfxGetInstanceHandle();
+    if (cls) instance = frame::FindClassInstance(cls, instance);
     FrameCreateHook::Hook(wnd);
     HWND hWnd = ::CreateDialogIndirectParamW(instance, data, parent, &FrameDlgProc, 0);
     bool made = FrameCreateHook::Unhook();

@@ -31,15 +31,10 @@ int CEdit::GetLine(int line, LPTSTR buffer, int max) const {
 }
 
 int CEdit::GetLine(int line, CString& text) const {
-    text.Empty();
     int start = LineIndex(line);
-    if (start < 0) return 0;
-    int length = LineLength(start);
-    if (length <= 0) return 0;
-    wchar_t* p = text.GetBufferSetLength(length + 1);
-    int n = GetLine(line, p, length + 1);
-    text.ReleaseBuffer(n);
-    return n;
+    frame::ReadText(text, start < 0 ? 0 : LineLength(start),
+                    [&](wchar_t* p, int capacity) { return GetLine(line, p, capacity); });
+    return text.GetLength();
 }
 
 CPoint CEdit::PosFromChar(UINT index) const {

@@ -57,3 +57,16 @@ public:
 [[noreturn]] FRAME_API void AfxThrowNotSupportedException();
 [[noreturn]] FRAME_API void AfxThrowUserException();
 [[noreturn]] FRAME_API void AfxThrowFileException(int cause, LONG osError = -1);
+
+namespace frame {
+// Told of every exception that ends at a boundary the system calls (a window procedure, a thread
+// procedure, a sort compare): where names the boundary, what the exception. Called on the thread
+// that caught it. Without one, the text goes to the debugger's output.
+typedef void (*ExceptionReporter)(LPCWSTR where, LPCWSTR what, void* context);
+// Installs a reporter (null for the default); the previous one is returned through the pointers.
+FRAME_API void SetExceptionReporter(ExceptionReporter reporter, void* context, ExceptionReporter* previous = nullptr,
+                                    void** previousContext = nullptr);
+// Inside a catch block only: reports the exception being handled, and deletes it when it is a
+// CException, so that `catch (...) { frame::ReportCurrentException(L"..."); }` ends any of them.
+FRAME_API void ReportCurrentException(LPCWSTR where) noexcept;
+}

@@ -20,19 +20,8 @@
 #define FRAME_API __declspec(dllimport)
 #endif
 
-#ifndef AFXAPI
-#define AFXAPI
-#endif
-
-typedef const wchar_t* LPCTSTR_;
-
-// Debug-only checks of the framework's own invariants; compiled out in every build we ship.
-#ifndef ASSERT
-#define ASSERT(f) ((void)0)
-#endif
-#ifndef VERIFY
-#define VERIFY(f) ((void)(f))
-#endif
-#ifndef TRACE
-#define TRACE(...) ((void)0)
-#endif
+namespace frame {
+// For the members that callers use through a possibly null pointer (pParent->GetSafeHwnd()): the
+// compiler may drop a plain `this == nullptr` test, but not one behind a call it cannot see into.
+FRAME_API bool IsNullThis(const void* self);
+}

@@ -18,11 +18,10 @@ CGdiObject::CGdiObject() : m_hObject(nullptr) {}
 CGdiObject::~CGdiObject() { DeleteObject(); }
 
 HGDIOBJ CGdiObject::GetSafeHandle() const {
-    const CGdiObject* self = static_cast<const CGdiObject*>(frame::Opaque(this));
-    return self ? self->m_hObject : nullptr;
+    return frame::IsNullThis(this) ? nullptr : m_hObject;
 }
 
-CGdiObject* CGdiObject::FromHandle(HGDIOBJ h) { return frame::FromHandleTemp<CGdiObject>(frame::TempGdi, h); }
+CGdiObject* CGdiObject::FromHandle(HGDIOBJ h) { return frame::FromHandleTemp<CGdiObject>(h); }
 
 void CGdiObject::DeleteTempMap() { frame::DeleteTempObjects(); }
 
@@ -62,7 +61,7 @@ CPen::CPen(int style, int width, const LOGBRUSH* brush, int styleCount, const DW
     if (!CreatePen(style, width, brush, styleCount, styles)) AfxThrowResourceException();
 }
 
-CPen* CPen::FromHandle(HPEN h) { return frame::FromHandleTemp<CPen>(frame::TempGdi, h); }
+CPen* CPen::FromHandle(HPEN h) { return frame::FromHandleTemp<CPen>(h); }
 
 CBrush::CBrush(COLORREF color) {
     if (!CreateSolidBrush(color)) AfxThrowResourceException();
@@ -76,7 +75,7 @@ CBrush::CBrush(CBitmap* bitmap) {
     if (!CreatePatternBrush(bitmap)) AfxThrowResourceException();
 }
 
-CBrush* CBrush::FromHandle(HBRUSH h) { return frame::FromHandleTemp<CBrush>(frame::TempGdi, h); }
+CBrush* CBrush::FromHandle(HBRUSH h) { return frame::FromHandleTemp<CBrush>(h); }
 
 BOOL CBrush::CreatePatternBrush(CBitmap* bitmap) {
     HBITMAP h = bitmap ? static_cast<HBITMAP>(bitmap->GetSafeHandle()) : nullptr;
@@ -85,7 +84,7 @@ BOOL CBrush::CreatePatternBrush(CBitmap* bitmap) {
 
 // ---- fonts ----
 
-CFont* CFont::FromHandle(HFONT h) { return frame::FromHandleTemp<CFont>(frame::TempGdi, h); }
+CFont* CFont::FromHandle(HFONT h) { return frame::FromHandleTemp<CFont>(h); }
 
 BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
                        BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
@@ -121,7 +120,7 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONTW* lf, CDC* dc) {
 
 // ---- bitmaps ----
 
-CBitmap* CBitmap::FromHandle(HBITMAP h) { return frame::FromHandleTemp<CBitmap>(frame::TempGdi, h); }
+CBitmap* CBitmap::FromHandle(HBITMAP h) { return frame::FromHandleTemp<CBitmap>(h); }
 
 BOOL CBitmap::LoadBitmap(LPCTSTR name) {
     HINSTANCE module = AfxFindResourceHandle(name, RT_BITMAP);
@@ -151,7 +150,7 @@ CSize CBitmap::SetBitmapDimension(int width, int height) {
 
 // ---- regions and palettes ----
 
-CRgn* CRgn::FromHandle(HRGN h) { return frame::FromHandleTemp<CRgn>(frame::TempGdi, h); }
+CRgn* CRgn::FromHandle(HRGN h) { return frame::FromHandleTemp<CRgn>(h); }
 
 int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode) {
     if (!m_hObject || !a) return ERROR;
@@ -160,7 +159,7 @@ int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode) {
     return ::CombineRgn(static_cast<HRGN>(m_hObject), static_cast<HRGN>(a->m_hObject), hb, mode);
 }
 
-CPalette* CPalette::FromHandle(HPALETTE h) { return frame::FromHandleTemp<CPalette>(frame::TempGdi, h); }
+CPalette* CPalette::FromHandle(HPALETTE h) { return frame::FromHandleTemp<CPalette>(h); }
 
 BOOL CPalette::CreateHalftonePalette(CDC* dc) {
     HDC hdc = dc ? dc->m_hDC : nullptr;

@@ -4,6 +4,11 @@
 
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 
+// The parent's owner-draw messages, reflected to the virtual members.
+BEGIN_MESSAGE_MAP(CHeaderCtrl, CWnd)
+    ON_WM_DRAWITEM_REFLECT()
+END_MESSAGE_MAP()
+
 BOOL CHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     frame_detail::InitControlClasses(ICC_LISTVIEW_CLASSES);
     return CWnd::Create(WC_HEADERW, nullptr, style, rect, parent, id);
@@ -19,10 +24,3 @@ CImageList* CHeaderCtrl::SetImageList(CImageList* list) {
 }
 
 void CHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
-
-BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, result);
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    if (result) *result = TRUE;
-    return TRUE;
-}

@@ -26,5 +26,6 @@ public:
 
     // Items with HDF_OWNERDRAW: the header's WM_DRAWITEM, reflected here.
     virtual void DrawItem(LPDRAWITEMSTRUCT dis);
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    DECLARE_MESSAGE_MAP()
 };

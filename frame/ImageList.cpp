@@ -9,12 +9,11 @@ CImageList::CImageList() : m_hImageList(nullptr) {}
 CImageList::~CImageList() { DeleteImageList(); }
 
 HIMAGELIST CImageList::GetSafeHandle() const {
-    const CImageList* self = static_cast<const CImageList*>(frame::Opaque(this));
-    return self ? self->m_hImageList : nullptr;
+    return frame::IsNullThis(this) ? nullptr : m_hImageList;
 }
 
 CImageList* CImageList::FromHandle(HIMAGELIST h) {
-    return frame::FromHandleTemp<CImageList>(frame::TempImageList, h);
+    return frame::FromHandleTemp<CImageList>(h);
 }
 
 void CImageList::DeleteTempMap() { frame::DeleteTempObjects(); }

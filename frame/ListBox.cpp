@@ -2,17 +2,20 @@
 
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
 
+// The parent's owner-draw messages, reflected to the virtual members.
+BEGIN_MESSAGE_MAP(CListBox, CWnd)
+    ON_WM_DRAWITEM_REFLECT()
+    ON_WM_MEASUREITEM_REFLECT()
+    ON_WM_COMPAREITEM_REFLECT()
+    ON_WM_DELETEITEM_REFLECT()
+END_MESSAGE_MAP()
+
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(L"LISTBOX", nullptr, style, rect, parent, id);
 }
 
 void CListBox::GetText(int index, CString& text) const {
-    text.Empty();
-    int n = GetTextLen(index);
-    if (n <= 0) return;  // LB_ERR for a missing item
-    wchar_t* p = text.GetBufferSetLength(n + 1);
-    int copied = GetText(index, p);
-    text.ReleaseBuffer(copied > 0 ? copied : 0);
+    frame::ReadText(text, GetTextLen(index), [&](wchar_t* p, int) { return GetText(index, p); });
 }
 
 void* CListBox::GetItemDataPtr(int index) const {
@@ -30,16 +33,3 @@ void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
 void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 int CListBox::CompareItem(LPCOMPAREITEMSTRUCT) { return 0; }
 void CListBox::DeleteItem(LPDELETEITEMSTRUCT) {}
-
-BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    LRESULT r = TRUE;
-    switch (message) {
-    case WM_DRAWITEM: DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); break;
-    case WM_MEASUREITEM: MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); break;
-    case WM_COMPAREITEM: r = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)); break;
-    case WM_DELETEITEM: DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)); break;
-    default: return CWnd::OnChildNotify(message, wParam, lParam, result);
-    }
-    if (result) *result = r;
-    return TRUE;
-}

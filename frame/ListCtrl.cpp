@@ -6,6 +6,11 @@
 
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
+// The parent's owner-draw messages, reflected to the virtual members.
+BEGIN_MESSAGE_MAP(CListCtrl, CWnd)
+    ON_WM_DRAWITEM_REFLECT()
+END_MESSAGE_MAP()
+
 using frame_detail::GuardedCompare;
 using frame_detail::SortContext;
 
@@ -205,10 +210,3 @@ CImageList* CListCtrl::CreateDragImage(int index, LPPOINT upperLeft) {
 }
 
 void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
-
-BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, result);
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-    if (result) *result = TRUE;
-    return TRUE;
-}

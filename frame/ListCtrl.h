@@ -107,5 +107,6 @@ public:
     CImageList* CreateDragImage(int index, LPPOINT upperLeft);
 
     virtual void DrawItem(LPDRAWITEMSTRUCT dis);
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -1,5 +1,5 @@
 #pragma once
-// Hash maps keyed by text (case-sensitive): CMapStringToString, CMapStringToPtr and CMapStringToOb.
+// Hash maps keyed by text (case-sensitive): CMapStringToString and CMapStringToPtr.
 // Iteration order is the hash order; an entry that GetNextAssoc has just returned may be removed.
 #include "frame/Object.h"
 #include "frame/Position.h"
@@ -131,10 +131,17 @@ private:
     INT_PTR m_count = 0;
 };
 
-// The members every text-keyed map has; ARG is what SetAt takes.
-template <class V, class ARG = V>
-class StringMapOf : public CObject {
+}
+
+namespace frame {
+
+// The members of the text-keyed maps; V is what an entry holds, Arg what SetAt takes.
+template <class V, class Arg>
+class StringMap : public CObject {
 public:
+    // Entries are allocated one by one, so the block size is only accepted.
+    explicit StringMap(INT_PTR blockSize = 10) { (void)blockSize; }
+
     INT_PTR GetCount() const { return m_table.Count(); }
     INT_PTR GetSize() const { return m_table.Count(); }
     BOOL IsEmpty() const { return m_table.Count() == 0; }
@@ -152,7 +159,7 @@ public:
         return TRUE;
     }
     V& operator[](LPCTSTR key) { return m_table.At(key); }
-    void SetAt(LPCTSTR key, ARG value) { m_table.At(key) = value; }
+    void SetAt(LPCTSTR key, Arg value) { m_table.At(key) = value; }
     BOOL RemoveKey(LPCTSTR key) { return m_table.Remove(key); }
     void RemoveAll() { m_table.RemoveAll(); }
 
@@ -173,15 +180,14 @@ private:
 
 }
 
-// Entries are allocated one by one, so the block size is only accepted.
-class FRAME_API CMapStringToString : public frame::StringMapOf<CString, LPCTSTR> {
+class FRAME_API CMapStringToString : public frame::StringMap<CString, LPCTSTR> {
     DECLARE_DYNAMIC(CMapStringToString)
 public:
-    explicit CMapStringToString(INT_PTR blockSize = 10) { (void)blockSize; }
+    using StringMap::StringMap;
 };
 
-class FRAME_API CMapStringToPtr : public frame::StringMapOf<void*> {
+class FRAME_API CMapStringToPtr : public frame::StringMap<void*, void*> {
     DECLARE_DYNAMIC(CMapStringToPtr)
 public:
-    explicit CMapStringToPtr(INT_PTR blockSize = 10) { (void)blockSize; }
+    using StringMap::StringMap;
 };

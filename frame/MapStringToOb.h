@@ -3,8 +3,8 @@
 // the owner of the map frees them (GetNextAssoc over the map, then RemoveAll).
 #include "frame/Map.h"
 
-class FRAME_API CMapStringToOb : public frame::StringMapOf<CObject*> {
+class FRAME_API CMapStringToOb : public frame::StringMap<CObject*, CObject*> {
     DECLARE_DYNAMIC(CMapStringToOb)
 public:
-    explicit CMapStringToOb(INT_PTR blockSize = 10) { (void)blockSize; }
+    using StringMap::StringMap;
 };

@@ -10,11 +10,10 @@ CMenu::CMenu() : m_hMenu(nullptr) {}
 CMenu::~CMenu() { DestroyMenu(); }
 
 HMENU CMenu::GetSafeHmenu() const {
-    const CMenu* self = static_cast<const CMenu*>(frame::Opaque(this));
-    return self ? self->m_hMenu : nullptr;
+    return frame::IsNullThis(this) ? nullptr : m_hMenu;
 }
 
-CMenu* CMenu::FromHandle(HMENU h) { return frame::FromHandleTemp<CMenu>(frame::TempMenu, h); }
+CMenu* CMenu::FromHandle(HMENU h) { return frame::FromHandleTemp<CMenu>(h); }
 
 void CMenu::DeleteTempMap() { frame::DeleteTempObjects(); }
 
@@ -78,13 +77,10 @@ BOOL CMenu::SetMenuItemBitmaps(UINT position, UINT flags, const CBitmap* uncheck
 }
 
 int CMenu::GetMenuString(UINT item, CString& text, UINT flags) const {
-    text.Empty();
-    int n = ::GetMenuStringW(m_hMenu, item, nullptr, 0, flags);
-    if (n <= 0) return 0;
-    wchar_t* p = text.GetBufferSetLength(n + 1);
-    n = ::GetMenuStringW(m_hMenu, item, p, n + 1, flags);
-    text.ReleaseBuffer(n > 0 ? n : 0);
-    return n > 0 ? n : 0;
+    frame::ReadText(text, ::GetMenuStringW(m_hMenu, item, nullptr, 0, flags), [&](wchar_t* p, int capacity) {
+        return ::GetMenuStringW(m_hMenu, item, p, capacity, flags);
+    });
+    return text.GetLength();
 }
 
 CMenu* CMenu::GetSubMenu(int position) const { return FromHandle(::GetSubMenu(m_hMenu, position)); }

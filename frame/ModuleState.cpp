@@ -3,13 +3,18 @@
 #include <algorithm>
 
 namespace {
+// Initialised where it lives (a critical section must never be copied), and never deleted: modules
+// that unload after the framework's statics are gone still take it.
+struct FrameLock {
+    CRITICAL_SECTION cs;
+    FrameLock() { InitializeCriticalSection(&cs); }
+    FrameLock(const FrameLock&) = delete;
+    FrameLock& operator=(const FrameLock&) = delete;
+};
+
 CRITICAL_SECTION& Lock() {
-    static CRITICAL_SECTION cs = [] {
-        CRITICAL_SECTION c;
-        InitializeCriticalSection(&c);
-        return c;
-    }();
-    return cs;
+    static FrameLock* lock = new FrameLock;
+    return lock->cs;
 }
 
 std::vector<HMODULE>& Modules() {
@@ -57,7 +62,21 @@ int GetModules(HMODULE* out, int max) {
 
 }
 
-HINSTANCE AfxGetInstanceHandle() { return GetModuleHandleW(nullptr); }
+namespace frame {
+
+HINSTANCE GetProgramInstance() { return GetModuleHandleW(nullptr); }
+
+HINSTANCE FindClassInstance(LPCWSTR className, HINSTANCE first) {
+    WNDCLASSW wc;
+    if (!className || ::GetClassInfoW(first, className, &wc)) return first;
+    HMODULE modules[64];
+    int n = GetModules(modules, 64);
+    for (int i = 0; i < n && i < 64; ++i)
+        if (modules[i] != first && ::GetClassInfoW(modules[i], className, &wc)) return modules[i];
+    return first;
+}
+
+}
 
 HINSTANCE AfxGetResourceHandle() {
     frame::GlobalLock lock;

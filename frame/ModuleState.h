@@ -19,7 +19,19 @@ FRAME_API void UnregisterModule(HMODULE module);
 FRAME_API int GetModules(HMODULE* out, int max);
 }
 
-FRAME_API HINSTANCE AfxGetInstanceHandle();
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace frame {
+// The running program (the host's EXE when a library of ours lives in a foreign program).
+FRAME_API HINSTANCE GetProgramInstance();
+// The module that registered the window class: `first` when it has the class (or the class is
+// global), else the first module of the chain that has it; `first` when none has.
+FRAME_API HINSTANCE FindClassInstance(LPCWSTR className, HINSTANCE first);
+}
+
+// The instance of the module whose code asks: the program in an EXE, the library itself in a DLL,
+// so that a control living in a host program finds its own classes and resources.
+inline HINSTANCE AfxGetInstanceHandle() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 FRAME_API HINSTANCE AfxGetResourceHandle();
 FRAME_API void AfxSetResourceHandle(HINSTANCE resources);
 // The first module of the chain that holds the resource; the resource handle when none does.

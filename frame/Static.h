@@ -18,5 +18,6 @@ public:
     HENHMETAFILE SetEnhMetaFile(HENHMETAFILE metaFile) { return reinterpret_cast<HENHMETAFILE>(SendMessage(STM_SETIMAGE, IMAGE_ENHMETAFILE, reinterpret_cast<LPARAM>(metaFile))); }
 
     virtual void DrawItem(LPDRAWITEMSTRUCT dis);
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    DECLARE_MESSAGE_MAP()
 };

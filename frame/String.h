@@ -4,6 +4,7 @@
 #include <string>
 #include <cwchar>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace frame {
@@ -21,8 +22,16 @@ inline size_t Length(const wchar_t* p) { return p ? wcslen(p) : 0; }
 inline size_t Length(const char* p) { return p ? strlen(p) : 0; }
 }
 
+namespace frame {
+template <typename T, typename I>
+using OtherInteger = std::enable_if_t<std::is_integral<I>::value && !std::is_same<I, T>::value, int>;
+}
+
 template <typename T>
 class CStringT {
+    template <typename I>
+    using OtherInteger = frame::OtherInteger<T, I>;
+
 public:
     typedef T XCHAR;
     typedef const T* PCXSTR;
@@ -33,9 +42,16 @@ public:
     CStringT(CStringT&&) noexcept = default;
     CStringT(PCXSTR p) { if (p) m_s.assign(p); }
     CStringT(PCXSTR p, int n) { if (p && n > 0) m_s.assign(p, static_cast<size_t>(n)); }
-    CStringT(T ch, int repeat = 1) { if (repeat > 0) m_s.assign(static_cast<size_t>(repeat), ch); }
+    explicit CStringT(T ch, int repeat = 1) { if (repeat > 0) m_s.assign(static_cast<size_t>(repeat), ch); }
     explicit CStringT(const std::basic_string<T>& s) : m_s(s) {}
     ~CStringT() = default;
+
+    // A number is never taken for a character: `text + count` must not append a control character,
+    // and a number is written into text only through Format.
+    template <typename I, OtherInteger<I> = 0> CStringT(I) = delete;
+    template <typename I, OtherInteger<I> = 0> CStringT(I, int) = delete;
+    template <typename I, OtherInteger<I> = 0> CStringT& operator=(I) = delete;
+    template <typename I, OtherInteger<I> = 0> CStringT& operator+=(I) = delete;
 
     CStringT& operator=(const CStringT&) = default;
     CStringT& operator=(CStringT&&) noexcept = default;
@@ -210,6 +226,24 @@ inline BOOL CStringT<wchar_t>::LoadString(UINT id) {
     return TRUE;
 }
 
+template <typename T, typename I, frame::OtherInteger<T, I> = 0>
+CStringT<T> operator+(const CStringT<T>&, I) = delete;
+template <typename T, typename I, frame::OtherInteger<T, I> = 0>
+CStringT<T> operator+(I, const CStringT<T>&) = delete;
+
 typedef CStringT<wchar_t> CString;
 typedef CStringT<char> CStringA;
 typedef CStringT<wchar_t> CStringW;
+
+namespace frame {
+// Fills text through a call of the system that copies at most `capacity` characters, terminator
+// included, and answers how many it copied (GetWindowText, LB_GETTEXT, CB_GETLBTEXT, ...). Empty
+// for a length of 0 or less (an error such as LB_ERR among them).
+template <class Copy>
+void ReadText(CString& text, int length, Copy&& copy) {
+    text.Empty();
+    if (length <= 0) return;
+    int copied = copy(text.GetBufferSetLength(length + 1), length + 1);
+    text.ReleaseBuffer(copied > 0 ? copied : 0);
+}
+}

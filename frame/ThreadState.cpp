@@ -25,11 +25,10 @@ ThreadState* GetThreadState() {
 void DeleteTempObjects() {
     auto* ts = static_cast<ThreadState*>(TlsGetValue(Slot()));
     if (!ts) return;
-    for (auto& map : ts->temps) {
-        auto entries = std::move(map);
-        map.clear();
-        for (auto& e : entries) e.second.release(e.second.object);
-    }
+    auto maps = std::move(ts->temps);
+    ts->temps.clear();
+    for (auto& map : maps)
+        for (auto& e : map.second) e.second.release(e.second.object);
 }
 
 void FreeThreadState() {
@@ -42,24 +41,8 @@ void FreeThreadState() {
     delete ts;
 }
 
-const void* Opaque(const void* p) { return p; }
+void ReserveThreadSlot() { Slot(); }
 
-}
+bool IsNullThis(const void* self) { return self == nullptr; }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-    switch (reason) {
-    case DLL_PROCESS_ATTACH:
-        Slot();
-        break;
-    case DLL_THREAD_DETACH:
-        frame::FreeThreadState();
-        break;
-    case DLL_PROCESS_DETACH:
-        // At process exit other threads are gone and their state with them; free only our own.
-        if (!reserved) frame::FreeThreadState();
-        break;
-    default:
-        break;
-    }
-    return TRUE;
 }

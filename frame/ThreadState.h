@@ -8,8 +8,6 @@ class CWnd;
 
 namespace frame {
 
-enum TempKind { TempDC, TempGdi, TempMenu, TempImageList, TempKindCount };
-
 struct TempEntry {
     CObject* object;
     void (*release)(CObject*);  // detaches the handle, then deletes the wrapper
@@ -20,18 +18,21 @@ struct ThreadState {
     HHOOK cbtHook = nullptr;
     MSG lastSent{};
     std::unordered_map<HWND, CWnd*> tempWnds;
-    std::unordered_map<void*, TempEntry> temps[TempKindCount];
+    // One map per wrapper class, so that a handle wrapped as one class is never handed out as another.
+    std::unordered_map<const CRuntimeClass*, std::unordered_map<void*, TempEntry>> temps;
 };
 
 FRAME_API ThreadState* GetThreadState();
 FRAME_API void FreeThreadState();
+// Takes the thread-local slot of the state; called when the library attaches.
+void ReserveThreadSlot();
 FRAME_API void DeleteTempObjects();
 
 // The temporary wrapper of a handle without a permanent object on this thread.
 template <class T, class H>
-T* FromHandleTemp(TempKind kind, H handle) {
+T* FromHandleTemp(H handle) {
     if (!handle) return nullptr;
-    auto& map = GetThreadState()->temps[kind];
+    auto& map = GetThreadState()->temps[T::GetThisClass()];
     auto it = map.find(reinterpret_cast<void*>(handle));
     if (it != map.end()) return static_cast<T*>(it->second.object);
     T* wrapper = new T;
@@ -43,8 +44,5 @@ T* FromHandleTemp(TempKind kind, H handle) {
     }};
     return wrapper;
 }
-
-// Opaque identity: hides a pointer's origin so a null test on it is kept.
-FRAME_API const void* Opaque(const void* p);
 
 }

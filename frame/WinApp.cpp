@@ -99,10 +99,8 @@ int AfxWinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int cmdShow) {
         } else {
             code = app->Run();
         }
-    } catch (CException* e) {
-        e->Delete();
-        code = -1;
     } catch (...) {
+        frame::ReportCurrentException(L"The program's message loop");
         code = -1;
     }
     return code;

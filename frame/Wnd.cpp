@@ -1,56 +1,9 @@
+// CWnd: construction, the thin wrappers of the window functions and the default handlers.
 #include "frame/Wnd.h"
-#include "frame/ThreadState.h"
-#include "frame/Exception.h"
-#include "frame/CreateHook.h"
-#include "frame/ModuleState.h"
 #include "frame/DC.h"
 #include "frame/GdiObject.h"
 #include "frame/Menu.h"
 #include "frame/MessageBox.h"
-#include <unordered_map>
-#include <vector>
-
-namespace {
-
-std::unordered_map<HWND, CWnd*>& PermanentMap() {
-    static std::unordered_map<HWND, CWnd*> map;
-    return map;
-}
-
-bool IsImeClass(LPCWSTR cls) {
-    if (!cls || IS_INTRESOURCE(cls)) return false;
-    return lstrcmpiW(cls, L"IME") == 0 || lstrcmpiW(cls, L"MSCTFIME UI") == 0;
-}
-
-}
-
-// The window being created on this thread is attached to its object at
-// HCBT_CREATEWND, before the first message (WM_GETMINMAXINFO) reaches it.
-LRESULT CALLBACK FrameCreateHook::Proc(int code, WPARAM wParam, LPARAM lParam) {
-    frame::ThreadState* ts = frame::GetThreadState();
-    if (code == HCBT_CREATEWND && ts->wndInit) {
-        auto* cbt = reinterpret_cast<LPCBT_CREATEWNDW>(lParam);
-        if (!IsImeClass(cbt->lpcs->lpszClass)) {
-            CWnd* wnd = ts->wndInit;
-            ts->wndInit = nullptr;
-            wnd->AttachAtCreate(reinterpret_cast<HWND>(wParam));
-        }
-    }
-    return CallNextHookEx(ts->cbtHook, code, wParam, lParam);
-}
-
-void FrameCreateHook::Hook(CWnd* wnd) {
-    frame::ThreadState* ts = frame::GetThreadState();
-    if (!ts->cbtHook) ts->cbtHook = SetWindowsHookExW(WH_CBT, &Proc, nullptr, GetCurrentThreadId());
-    ts->wndInit = wnd;
-}
-
-bool FrameCreateHook::Unhook() {
-    frame::ThreadState* ts = frame::GetThreadState();
-    bool attached = ts->wndInit == nullptr;
-    ts->wndInit = nullptr;
-    return attached;
-}
 
 const CWnd CWnd::wndTop(HWND_TOP);
 const CWnd CWnd::wndBottom(HWND_BOTTOM);
@@ -77,318 +30,7 @@ CWnd::~CWnd() {
 }
 
 HWND CWnd::GetSafeHwnd() const {
-    const CWnd* self = static_cast<const CWnd*>(frame::Opaque(this));
-    return self ? self->m_hWnd : nullptr;
-}
-
-// ---- handle map ----
-
-CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
-    if (!hWnd) return nullptr;
-    frame::GlobalLock lock;
-    auto& map = PermanentMap();
-    auto it = map.find(hWnd);
-    return it == map.end() ? nullptr : it->second;
-}
-
-CWnd* CWnd::FromHandle(HWND hWnd) {
-    if (!hWnd) return nullptr;
-    if (CWnd* p = FromHandlePermanent(hWnd)) return p;
-    auto& temps = frame::GetThreadState()->tempWnds;
-    auto it = temps.find(hWnd);
-    if (it != temps.end()) return it->second;
-    CWnd* wrapper = new CWnd;
-    wrapper->m_hWnd = hWnd;
-    wrapper->m_nFlags |= WF_TEMPORARY;
-    temps[hWnd] = wrapper;
-    return wrapper;
-}
-
-void CWnd::DeleteTempMap() {
-    auto& temps = frame::GetThreadState()->tempWnds;
-    auto entries = std::move(temps);
-    temps.clear();
-    for (auto& e : entries) {
-        e.second->m_hWnd = nullptr;
-        delete e.second;
-    }
-}
-
-int CWnd::GetPermanentCount() {
-    frame::GlobalLock lock;
-    return static_cast<int>(PermanentMap().size());
-}
-
-BOOL CWnd::Attach(HWND hWnd) {
-    if (!hWnd || m_hWnd) return FALSE;
-    frame::GlobalLock lock;
-    auto& map = PermanentMap();
-    if (map.count(hWnd)) return FALSE;  // one object per window
-    map[hWnd] = this;
-    m_hWnd = hWnd;
-    return TRUE;
-}
-
-HWND CWnd::Detach() {
-    HWND hWnd = m_hWnd;
-    if (hWnd) {
-        frame::GlobalLock lock;
-        auto& map = PermanentMap();
-        auto it = map.find(hWnd);
-        if (it != map.end() && it->second == this) map.erase(it);
-    }
-    m_hWnd = nullptr;
-    return hWnd;
-}
-
-void CWnd::AttachAtCreate(HWND hWnd) {
-    Attach(hWnd);
-    // As for a window subclassed later: the handle is set and the class's procedure still in place.
-    PreSubclassWindow();
-    auto old = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hWnd, GWLP_WNDPROC));
-    if (old != &FrameWndProc) {
-        m_pfnSuper = old;
-        ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FrameWndProc));
-    }
-}
-
-void CWnd::FinishNcDestroy() {
-    HWND hWnd = m_hWnd;
-    if (m_pfnSuper && reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hWnd, GWLP_WNDPROC)) == &FrameWndProc)
-        ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
-    m_pfnSuper = nullptr;
-    Detach();
-    PostNcDestroy();  // may delete this
-}
-
-// ---- creation ----
-
-BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {
-    if (!cs.lpszClass) cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
-                                                           reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
-    return TRUE;
-}
-
-BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, int x, int y, int width,
-                    int height, HWND parent, HMENU idOrMenu, LPVOID param) {
-    if (m_hWnd) return FALSE;
-    CREATESTRUCTW cs{};
-    cs.dwExStyle = exStyle;
-    cs.lpszClass = className;
-    cs.lpszName = windowName;
-    cs.style = style;
-    cs.x = x;
-    cs.y = y;
-    cs.cx = width;
-    cs.cy = height;
-    cs.hwndParent = parent;
-    cs.hMenu = idOrMenu;
-    cs.hInstance = AfxGetInstanceHandle();
-    cs.lpCreateParams = param;
-    if (!PreCreateWindow(cs)) {
-        PostNcDestroy();
-        return FALSE;
-    }
-    FrameCreateHook::Hook(this);
-    HWND hWnd = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
-                                  cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    if (!FrameCreateHook::Unhook()) PostNcDestroy();  // never created: let self-deleting objects go
-    return hWnd != nullptr;
-}
-
-BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
-                    CWnd* parent, UINT id, LPVOID param) {
-    return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, parent->GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                    param);
-}
-
-BOOL CWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
-                  CCreateContext* context) {
-    return CreateEx(0, className, windowName, style | WS_CHILD, rect, parent, id, context);
-}
-
-BOOL CWnd::DestroyWindow() {
-    if (!m_hWnd) return FALSE;
-    return ::DestroyWindow(m_hWnd);
-}
-
-void CWnd::PreSubclassWindow() {}
-
-BOOL CWnd::SubclassWindow(HWND hWnd) {
-    if (!Attach(hWnd)) return FALSE;
-    PreSubclassWindow();
-    auto old = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FrameWndProc)));
-    if (old != &FrameWndProc) m_pfnSuper = old;
-    return TRUE;
-}
-
-BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
-    HWND child = ::GetDlgItem(parent->GetSafeHwnd(), static_cast<int>(id));
-    return child ? SubclassWindow(child) : FALSE;
-}
-
-HWND CWnd::UnsubclassWindow() {
-    if (m_pfnSuper) ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
-    m_pfnSuper = nullptr;
-    return Detach();
-}
-
-void CWnd::PostNcDestroy() {}
-
-// ---- message routing ----
-
-LRESULT CALLBACK FrameWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
-    if (!wnd) return ::DefWindowProcW(hWnd, message, wParam, lParam);
-    frame::ThreadState* ts = frame::GetThreadState();
-    MSG saved = ts->lastSent;
-    ts->lastSent.hwnd = hWnd;
-    ts->lastSent.message = message;
-    ts->lastSent.wParam = wParam;
-    ts->lastSent.lParam = lParam;
-    LRESULT result = 0;
-    try {
-        result = wnd->WindowProc(message, wParam, lParam);
-    } catch (CException* e) {
-        e->Delete();
-        result = 0;
-    } catch (...) {
-        result = 0;  // nothing unwinds through the system
-    }
-    if (message == WM_NCDESTROY) wnd->FinishNcDestroy();
-    ts->lastSent = saved;
-    return result;
-}
-
-LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
-    return result;
-}
-
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_pfnSuper) return ::CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam);
-    return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
-}
-
-LRESULT CWnd::Default() {
-    const MSG& m = frame::GetThreadState()->lastSent;
-    return DefWindowProc(m.message, m.wParam, m.lParam);
-}
-
-BOOL CWnd::CallEntry(const AFX_MSGMAP_ENTRY* entry, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    AFX_MSGCALL call{message, wParam, lParam, 0, 0, nullptr};
-    BOOL handled = entry->pfn(this, call);
-    if (handled && result) *result = call.result;
-    return handled;
-}
-
-BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (message == WM_COMMAND) {
-        if (!OnCommand(wParam, lParam)) return FALSE;
-        *result = 1;
-        return TRUE;
-    }
-    if (message == WM_NOTIFY) {
-        LRESULT r = 0;
-        if (!OnNotify(wParam, lParam, &r)) return FALSE;
-        *result = r;
-        return TRUE;
-    }
-    UINT key = message;
-    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) key = WM_CTLCOLOR;
-    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(key, 0, 0);
-    if (!entry) return FALSE;
-    return CallEntry(entry, message, wParam, lParam, result);
-}
-
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
-    UINT id = LOWORD(wParam);
-    HWND control = reinterpret_cast<HWND>(lParam);
-    int code = HIWORD(wParam);
-    if (!control) {
-        code = CN_COMMAND;  // menus and accelerators
-    } else {
-        LRESULT r = 0;
-        if (CWnd* child = FromHandlePermanent(control))
-            if (child->OnChildNotify(WM_COMMAND, wParam, lParam, &r)) return TRUE;
-    }
-    return OnCmdMsg(id, code, nullptr, nullptr);
-}
-
-BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    auto* nmhdr = reinterpret_cast<NMHDR*>(lParam);
-    if (!nmhdr) return FALSE;
-    if (CWnd* child = FromHandlePermanent(nmhdr->hwndFrom))
-        if (child->OnChildNotify(WM_NOTIFY, wParam, lParam, result)) return TRUE;
-    AFX_NOTIFY notify{result, nmhdr};
-    return OnCmdMsg(static_cast<UINT>(nmhdr->idFrom), MAKELONG(nmhdr->code, WM_NOTIFY), &notify, nullptr);
-}
-
-BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    return ReflectChildNotify(message, wParam, lParam, result);
-}
-
-BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    LRESULT local = 0;
-    if (!result) result = &local;
-    switch (message) {
-    case WM_COMMAND: {
-        const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_REFLECT_BASE + WM_COMMAND, HIWORD(wParam), 0);
-        return e ? CallEntry(e, message, wParam, lParam, result) : FALSE;
-    }
-    case WM_NOTIFY: {
-        auto* nmhdr = reinterpret_cast<NMHDR*>(lParam);
-        const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_REFLECT_BASE + WM_NOTIFY, nmhdr->code, 0);
-        if (!e) return FALSE;
-        AFX_NOTIFY notify{result, nmhdr};
-        AFX_MSGCALL call{message, wParam, lParam, 0, static_cast<UINT>(nmhdr->idFrom), &notify};
-        return e->pfn(this, call);
-    }
-    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC: {
-        const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0);
-        return e ? CallEntry(e, message, wParam, lParam, result) : FALSE;
-    }
-    case WM_DRAWITEM: case WM_MEASUREITEM: case WM_DELETEITEM: case WM_COMPAREITEM:
-    case WM_VKEYTOITEM: case WM_CHARTOITEM: case WM_HSCROLL: case WM_VSCROLL: case WM_PARENTNOTIFY: {
-        const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_REFLECT_BASE + message, 0, 0);
-        return e ? CallEntry(e, message, wParam, lParam, result) : FALSE;
-    }
-    default:
-        return FALSE;
-    }
-}
-
-BOOL CWnd::ReflectLastMsg(HWND child, LRESULT* result) {
-    CWnd* wnd = FromHandlePermanent(child);
-    if (!wnd) return FALSE;
-    const MSG& m = frame::GetThreadState()->lastSent;
-    return wnd->OnChildNotify(m.message, m.wParam, m.lParam, result);
-}
-
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
-
-BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg) {
-    for (HWND h = msg->hwnd; h; ) {
-        if (CWnd* wnd = FromHandlePermanent(h))
-            if (wnd->PreTranslateMessage(msg)) return TRUE;
-        if (h == stop) break;
-        if (!(::GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD)) break;  // stop at the top-level window
-        h = ::GetParent(h);
-    }
-    return FALSE;
-}
-
-void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL deep) {
-    for (HWND child = ::GetTopWindow(m_hWnd); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        ::SendMessageW(child, message, wParam, lParam);
-        if (deep && ::GetTopWindow(child)) {
-            CWnd* wnd = FromHandle(child);
-            wnd->SendMessageToDescendants(message, wParam, lParam, TRUE);
-        }
-    }
+    return frame::IsNullThis(this) ? nullptr : m_hWnd;
 }
 
 // ---- relatives ----
@@ -422,33 +64,39 @@ CWnd* CWnd::SetActiveWindow() { return FromHandle(::SetActiveWindow(m_hWnd)); }
 
 // ---- style, text, geometry ----
 
-BOOL CWnd::ModifyStyle(HWND hWnd, DWORD remove, DWORD add, UINT flags) {
-    DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(hWnd, GWL_STYLE));
+namespace {
+// GWL_STYLE or GWL_EXSTYLE; FALSE when nothing changed. The flags, when given, go to SetWindowPos so
+// that the frame is drawn again (SWP_FRAMECHANGED).
+BOOL ModifyStyleWord(HWND hWnd, int index, DWORD remove, DWORD add, UINT flags) {
+    DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(hWnd, index));
     DWORD updated = (style & ~remove) | add;
     if (style == updated) return FALSE;
-    ::SetWindowLongPtrW(hWnd, GWL_STYLE, static_cast<LONG_PTR>(updated));
+    ::SetWindowLongPtrW(hWnd, index, static_cast<LONG_PTR>(updated));
     if (flags) ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
     return TRUE;
 }
+}
+
+BOOL CWnd::ModifyStyle(HWND hWnd, DWORD remove, DWORD add, UINT flags) {
+    return ModifyStyleWord(hWnd, GWL_STYLE, remove, add, flags);
+}
 
 BOOL CWnd::ModifyStyleEx(HWND hWnd, DWORD remove, DWORD add, UINT flags) {
-    DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(hWnd, GWL_EXSTYLE));
-    DWORD updated = (style & ~remove) | add;
-    if (style == updated) return FALSE;
-    ::SetWindowLongPtrW(hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(updated));
-    if (flags) ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
-    return TRUE;
+    return ModifyStyleWord(hWnd, GWL_EXSTYLE, remove, add, flags);
 }
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) { return ModifyStyle(m_hWnd, remove, add, flags); }
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) { return ModifyStyleEx(m_hWnd, remove, add, flags); }
 
-void CWnd::GetWindowText(CString& text) const {
-    int n = ::GetWindowTextLengthW(m_hWnd);
-    wchar_t* p = text.GetBufferSetLength(n + 1);
-    ::GetWindowTextW(m_hWnd, p, n + 1);
-    text.ReleaseBuffer();
+CString frame::WindowText(HWND window) {
+    CString text;
+    ReadText(text, ::GetWindowTextLengthW(window), [window](wchar_t* p, int capacity) {
+        return ::GetWindowTextW(window, p, capacity);
+    });
+    return text;
 }
+
+void CWnd::GetWindowText(CString& text) const { text = frame::WindowText(m_hWnd); }
 
 int CWnd::GetDlgItemText(int id, CString& text) const {
     HWND child = ::GetDlgItem(m_hWnd, id);
@@ -573,88 +221,3 @@ void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
 void CWnd::OnEnable(BOOL) { Default(); }
 UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
 void CWnd::OnCaptureChanged(CWnd*) { Default(); }
-
-// Messages from controls go to the control's own object first (reflection).
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd* wnd, UINT) {
-    LRESULT r = 0;
-    if (ReflectLastMsg(wnd->GetSafeHwnd(), &r) && r) return reinterpret_cast<HBRUSH>(r);
-    return reinterpret_cast<HBRUSH>(Default());
-}
-
-void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT dis) {
-    if (dis->CtlType != ODT_MENU && ReflectLastMsg(dis->hwndItem)) return;
-    Default();
-}
-
-void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT) {
-    HWND child = id ? ::GetDlgItem(m_hWnd, id) : nullptr;
-    if (child && ReflectLastMsg(child)) return;
-    Default();
-}
-
-int CWnd::OnCompareItem(int, LPCOMPAREITEMSTRUCT cis) {
-    LRESULT r = 0;
-    if (ReflectLastMsg(cis->hwndItem, &r)) return static_cast<int>(r);
-    return static_cast<int>(Default());
-}
-
-void CWnd::OnDeleteItem(int, LPDELETEITEMSTRUCT dis) {
-    if (ReflectLastMsg(dis->hwndItem)) return;
-    Default();
-}
-
-void CWnd::OnHScroll(UINT, UINT, CScrollBar* bar) {
-    if (bar && ReflectLastMsg(bar->GetSafeHwnd())) return;
-    Default();
-}
-
-void CWnd::OnVScroll(UINT, UINT, CScrollBar* bar) {
-    if (bar && ReflectLastMsg(bar->GetSafeHwnd())) return;
-    Default();
-}
-
-// The base map: the messages whose default handling reflects to the child control.
-const AFX_MSGMAP* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
-const AFX_MSGMAP* CWnd::GetThisMessageMap() {
-    typedef CWnd ThisClass;
-    static const AFX_MSGMAP_ENTRY qv_entries[] = {
-        ON_WM_CTLCOLOR()
-        ON_WM_DRAWITEM()
-        ON_WM_MEASUREITEM()
-        ON_WM_COMPAREITEM()
-        ON_WM_DELETEITEM()
-        ON_WM_HSCROLL()
-        ON_WM_VSCROLL()
-        {0, 0, 0, 0, nullptr, nullptr}};
-    static const AFX_MSGMAP qv_map = {&CCmdTarget::GetThisMessageMap, &qv_entries[0]};
-    return &qv_map;
-}
-
-// ---- window classes ----
-
-BOOL AfxRegisterClass(WNDCLASSW* wc) {
-    WNDCLASSW existing{};
-    if (::GetClassInfoW(wc->hInstance, wc->lpszClassName, &existing)) return TRUE;
-    return ::RegisterClassW(wc) != 0;
-}
-
-LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {
-    static std::vector<std::wstring*> names;  // the returned names live for the process
-    wchar_t name[128];
-    wsprintfW(name, L"FrameWnd:%p:%x:%p:%p:%p", static_cast<void*>(AfxGetInstanceHandle()), classStyle,
-              static_cast<void*>(cursor), static_cast<void*>(background), static_cast<void*>(icon));
-    frame::GlobalLock lock;
-    for (auto* n : names)
-        if (*n == name) return n->c_str();
-    WNDCLASSW wc{};
-    wc.style = classStyle;
-    wc.lpfnWndProc = ::DefWindowProcW;
-    wc.hInstance = AfxGetInstanceHandle();
-    wc.hCursor = cursor;
-    wc.hbrBackground = background;
-    wc.hIcon = icon;
-    wc.lpszClassName = name;
-    if (!AfxRegisterClass(&wc)) return nullptr;
-    names.push_back(new std::wstring(name));
-    return names.back()->c_str();
-}

@@ -4,6 +4,7 @@
 #include "frame/MessageEntries.h"
 #include "frame/String.h"
 #include "frame/Rect.h"
+#include "frame/ModuleState.h"
 
 class CDC;
 class CFont;
@@ -267,8 +268,17 @@ public:
     void SetScrollRange(int minPos, int maxPos, BOOL redraw = TRUE) { ::SetScrollRange(m_hWnd, SB_CTL, minPos, maxPos, redraw); }
 };
 
-// Registers (once) a window class of this program with the given look; returns its name.
-FRAME_API LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr, HICON icon = nullptr);
+namespace frame {
+// The whole text of a window.
+FRAME_API CString WindowText(HWND window);
+// Registers (once) a window class of the module with the given look; returns its name.
+FRAME_API LPCTSTR RegisterWndClass(HINSTANCE module, UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon);
+}
+// The same for the module whose code asks (see AfxGetInstanceHandle).
+inline LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
+                                   HICON icon = nullptr) {
+    return frame::RegisterWndClass(AfxGetInstanceHandle(), classStyle, cursor, background, icon);
+}
 // Registers a class unless one of that name exists.
 FRAME_API BOOL AfxRegisterClass(WNDCLASSW* wc);
 FRAME_API LRESULT CALLBACK FrameWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -8,6 +8,7 @@ PACKAGES=(
   wine wine64 wine32:i386 libwine-dev fonts-wine fonts-wqy-microhei
   xvfb xauth x11-utils imagemagick
   doctest-dev
+  openssl osslsigncode
   python3-pil fonts-lato fonts-dejavu-core
 )
 

@@ -6,7 +6,6 @@
 #include <memory>
 
 namespace {
-const UINT kLogLevel = 0x4200;
 const int kDefaultTraffic = 200;
 }
 
@@ -21,7 +20,7 @@ CLumbrelDlg::CLumbrelDlg(int starterType, int mode)
 
 BOOL CLumbrelDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    WriteLog(kLogLevel, L"[M] Start small transfer window%s%d.%d.",
+    WriteLog(LOG_LEVEL, L"[M] Start small transfer window%s%d.%d.",
              L".........................................................", m_nStarterType, m_nMode);
     m_pipe.Start(this, CLASS_LUMBREL_SMALL, PEER_SMALL, SMALL_MODE_SMALL);
     // An embedded starter (range 4 or 16) makes the sockets use the embedded server's address.
@@ -65,7 +64,7 @@ LRESULT CLumbrelDlg::OnPipeReceive(WPARAM code, LPARAM argument) {
             std::unique_ptr<CQuarvParse> info(record->GetInfo());
             if (info) {
                 TakeUser(info.get());
-                WriteLog(kLogLevel, L"[M] User Information %s@%s.", m_login.GetString("id").GetString(),
+                WriteLog(LOG_LEVEL, L"[M] User Information %s@%s.", m_login.GetString("id").GetString(),
                          m_login.GetString("domain").GetString());
                 CString user = m_login.GetString("id") + L"@" + m_login.GetString("domain");
                 SetDlgItemText(IDC_SMALL_USER, user);

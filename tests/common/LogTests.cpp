@@ -1,9 +1,10 @@
 // The day's log file: its place, its line format, masking of passwords and lines never lost.
 #include "tests/support/TestSupport.h"
-#include "tests/common/LogFile.h"
+#include "tests/support/LogCapture.h"
 #include "common/Log.h"
 #include "common/PathUtil.h"
 #include <shlobj.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -122,4 +123,22 @@ TEST_CASE("a log line waits briefly while another program holds the day's file")
     std::vector<std::string> lines = qvtest::LogMessages(qvtest::ReadWholeFile(path));
     REQUIRE(lines.size() == 2);
     CHECK(lines[1] == "[M] while held");
+}
+
+TEST_CASE("An exception ended at a boundary of the system is written to the log") {
+    LogFixture f;
+    try {
+        throw std::runtime_error("disk on fire");
+    } catch (...) {
+        frame::ReportCurrentException(L"The test's boundary");
+    }
+    try {
+        AfxThrowFileException(CFileException::accessDenied, ERROR_ACCESS_DENIED);
+    } catch (...) {
+        frame::ReportCurrentException(L"Another boundary");
+    }
+    std::vector<std::string> lines = qvtest::DayLogMessages(f.appData.Path());
+    REQUIRE(lines.size() == 2);
+    CHECK(lines[0] == "[E] The test's boundary ended on an exception: disk on fire");
+    CHECK(lines[1].find("[E] Another boundary ended on an exception: CFileException: ") == 0);
 }

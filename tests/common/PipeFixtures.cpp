@@ -1,5 +1,5 @@
 #include "tests/common/PipeFixtures.h"
-#include "tests/common/LogFile.h"
+#include "tests/support/LogCapture.h"
 #include "common/CommandCodes.h"
 #include "common/QuarvBase.h"
 #include <cstring>
@@ -22,25 +22,12 @@ SharedRegistry::~SharedRegistry() {
     }
 }
 
-std::vector<std::string> Stand::Log() const { return qvtest::DayLogMessages(appData.Path()); }
-
-int Stand::CountLog(const std::string& text) const {
-    int n = 0;
-    for (const std::string& line : Log())
-        if (line.find(text) != std::string::npos) ++n;
-    return n;
-}
-
-std::string Stand::LogText() const { return qvtest::ReadWholeFile(qvtest::DayLogPath(appData.Path())); }
-
-BEGIN_MESSAGE_MAP(CPipeOwner, CWnd)
+BEGIN_MESSAGE_MAP(CPipeOwner, qvtest::CMessageWindow)
     ON_MESSAGE(WM_QUARV_PIPE, OnPipe)
     ON_MESSAGE(WM_QUARV_COMMAND, OnQuarvCommand)
 END_MESSAGE_MAP()
 
-CPipeOwner::CPipeOwner() { REQUIRE(CreateEx(0, nullptr, L"pipe owner", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr)); }
-
-CPipeOwner::~CPipeOwner() { DestroyWindow(); }
+CPipeOwner::CPipeOwner() : CMessageWindow(L"pipe owner") {}
 
 LRESULT CPipeOwner::OnPipe(WPARAM code, LPARAM argument) {
     auto* record = reinterpret_cast<CQuarvParse*>(argument);

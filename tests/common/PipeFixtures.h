@@ -2,6 +2,7 @@
 // Fixtures of the pipe tests: a registry and log folder that child programs share with the test,
 // an owner window that records what the pipe delivers, and peer programs in their own processes.
 #include "tests/support/TestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "common/QuarvParse.h"
 #include <memory>
 #include <string>
@@ -28,17 +29,17 @@ struct Stand {
     SharedRegistry registry;
     qvtest::ScratchAppData appData;
     qvtest::ScratchFolder folder;
+    qvtest::LogCapture log{appData.Path()};
 
-    std::vector<std::string> Log() const;
-    int CountLog(const std::string& text) const;
-    std::string LogText() const;
+    std::vector<std::string> Log() const { return log.Lines(); }
+    int CountLog(const std::string& text) const { return log.Count(text); }
+    std::string LogText() const { return log.Text(); }
 };
 
 // A hidden message-only window that keeps a copy of every record and command it receives.
-class CPipeOwner : public CWnd {
+class CPipeOwner : public qvtest::CMessageWindow {
 public:
     CPipeOwner();
-    ~CPipeOwner() override;
 
     std::vector<std::unique_ptr<CQuarvParse>> records;
     std::vector<std::pair<WPARAM, LPARAM>> commands;

@@ -230,10 +230,11 @@ TEST_CASE("[pipes] a client from outside the program folder is refused") {
     }
     REQUIRE(qvtest::PumpUntil([&] { return stand.CountLog("refused a client") == 1; }, 5000));
     CHECK(stand.CountLog("\\elsewhere\\qvpipepeer.exe") == 1);
-    qvtest::Pump(300);
     CHECK(owner.Find("test").empty());
 
     // The same program from this installation's folder gets through: the server still listens.
+    // Clients are served one after the other, so once its two records are in, none of the refused
+    // client's can still come.
     {
         qvpipe::Peer trusted(stand, L"/m=rawwrite /c=ClassNameLumbrelControl");
         REQUIRE(trusted.WaitFor("rawwrite done"));
@@ -346,7 +347,8 @@ TEST_CASE("[pipes] a peer that never answers does not hold the caller") {
     DWORD start = GetTickCount();
     small.Connect();
     DWORD elapsed = GetTickCount() - start;
-    CHECK(elapsed < 12000);
+    // At most the open, the write and the read of the introduction, each within its own bound.
+    CHECK(elapsed < PIPE_OPEN_TIMEOUT + 2 * PIPE_IO_TIMEOUT + 1000);
     CHECK(small.GetOwnerWindow() == nullptr);
     CHECK(small.GetType() == PEER_SMALL);
 
@@ -418,7 +420,10 @@ TEST_CASE("[pipes] a program that ends tells every peer it knew") {
     const std::string notice = "command " + std::to_string(MM_PEER + PEER_CONTROL) + " " + std::to_string(MM_END);
     REQUIRE(small.WaitFor(notice, 5000));
     REQUIRE(activeX.WaitFor(notice, 5000));
-    qvtest::Pump(300);
+    // A close posted now reaches each peer after anything posted before it: once they have ended,
+    // every notice they were sent is in their reports.
+    small.Close();
+    activeX.Close();
     CHECK(small.Count(notice) == 1);
     CHECK(activeX.Count(notice) == 1);
 }
@@ -569,7 +574,11 @@ TEST_CASE("[pipes] partial and overlong lines are dropped and the next client is
     REQUIRE(qvtest::PumpUntil([&] { return stand.CountLog("a line longer than 8192 bytes") == 1; }, 10000));
     CHECK(WriteRaw(CLASS_LUMBREL_CONTROL, line));
     REQUIRE(qvtest::PumpUntil([&] { return owner.Find("test").size() == 1; }, 10000));
-    qvtest::Pump(200);
+    // Records arrive in order: once the next one is in, no second copy of the first can come.
+    CQuarvParse next;
+    MakeRecord(next, "after", "line", {{"status", L"end"}});
+    CHECK(WriteRaw(CLASS_LUMBREL_CONTROL, std::string(next.GetText(), static_cast<size_t>(next.GetLength()))));
+    REQUIRE(qvtest::PumpUntil([&] { return owner.Find("after").size() == 1; }, 10000));
     CHECK(owner.Find("test").size() == 1);
     CHECK(Field(*owner.Find("test")[0], "n") == "1");
 }

@@ -1,6 +1,6 @@
 // Registry values written and read back with their exact types, sizes and failure results.
 #include "tests/support/TestSupport.h"
-#include "tests/common/LogFile.h"
+#include "tests/support/LogCapture.h"
 #include "common/QuarvRegistry.h"
 #include <string>
 #include <vector>
@@ -11,23 +11,10 @@ namespace {
 
 const wchar_t kBase[] = L"SOFTWARE\\NorVane\\Lumbrel\\";
 
-struct RawValue {
-    bool present = false;
-    DWORD type = 0;
-    std::vector<BYTE> data;
-};
+using qvtest::RawValue;
 
 RawValue ReadRaw(HKEY root, const std::wstring& key, const wchar_t* name) {
-    RawValue v;
-    HKEY h = nullptr;
-    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS) return v;
-    DWORD size = 0;
-    if (RegQueryValueExW(h, name, nullptr, &v.type, nullptr, &size) == ERROR_SUCCESS) {
-        v.data.resize(size);
-        v.present = RegQueryValueExW(h, name, nullptr, &v.type, v.data.data(), &size) == ERROR_SUCCESS;
-    }
-    RegCloseKey(h);
-    return v;
+    return qvtest::ReadRawValue(root, key.c_str(), name);
 }
 
 }

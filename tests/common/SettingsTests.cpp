@@ -1,7 +1,7 @@
 // Settings: value names, kinds and defaults, the saved password, the migration of old names,
 // the backup entries and the installation's values.
 #include "tests/support/TestSupport.h"
-#include "tests/common/LogFile.h"
+#include "tests/support/LogCapture.h"
 #include "common/PasswordCipher.h"
 #include "common/QuarvParse.h"
 #include "common/QuarvSettings.h"
@@ -16,30 +16,9 @@ namespace {
 const wchar_t kKey[] = L"SOFTWARE\\NorVane\\Lumbrel";
 const wchar_t kBase[] = L"SOFTWARE\\NorVane\\Lumbrel\\";
 
-struct RawValue {
-    bool present = false;
-    DWORD type = 0;
-    std::vector<BYTE> data;
-    std::string Text() const {
-        std::wstring w(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t));
-        if (!w.empty() && w.back() == L'\0') w.pop_back();
-        return Narrow(w.c_str());
-    }
-    DWORD Number() const { return data.size() == 4 ? *reinterpret_cast<const DWORD*>(data.data()) : 0xDEADBEEF; }
-};
+using qvtest::RawValue;
 
-RawValue ReadRaw(const wchar_t* name, const wchar_t* key = kKey) {
-    RawValue v;
-    HKEY h = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS) return v;
-    DWORD size = 0;
-    if (RegQueryValueExW(h, name, nullptr, &v.type, nullptr, &size) == ERROR_SUCCESS) {
-        v.data.resize(size);
-        v.present = RegQueryValueExW(h, name, nullptr, &v.type, v.data.data(), &size) == ERROR_SUCCESS;
-    }
-    RegCloseKey(h);
-    return v;
-}
+RawValue ReadRaw(const wchar_t* name, const wchar_t* key = kKey) { return qvtest::ReadRawValue(HKEY_CURRENT_USER, key, name); }
 
 void PutText(const wchar_t* name, const wchar_t* text) { CQuarvRegistry(HKEY_CURRENT_USER, kBase).SetRegistry(L"", name, text); }
 void PutNumber(const wchar_t* name, int value) { CQuarvRegistry(HKEY_CURRENT_USER, kBase).SetInt(L"", name, value); }

@@ -1,39 +1,14 @@
 #include "tests/common/SocketFixtures.h"
-#include "tests/common/LogFile.h"
 #include <cstdio>
 
 namespace qvsock {
 
-std::vector<std::string> Stand::Log() const { return qvtest::DayLogMessages(appData.Path()); }
-
-int Stand::CountLog(const std::string& text) const {
-    int n = 0;
-    for (const std::string& line : Log())
-        if (line.find(text) != std::string::npos) ++n;
-    return n;
-}
-
-bool Stand::WaitForLog(const std::string& text, int count, DWORD timeoutMs) const {
-    DWORD start = GetTickCount();
-    for (;;) {
-        if (CountLog(text) >= count) return true;
-        if (GetTickCount() - start >= timeoutMs) return false;
-        qvtest::Pump(100);
-    }
-}
-
-std::string Stand::LogText() const { return qvtest::ReadWholeFile(qvtest::DayLogPath(appData.Path())); }
-
-BEGIN_MESSAGE_MAP(CSocketOwner, CWnd)
+BEGIN_MESSAGE_MAP(CSocketOwner, qvtest::CMessageWindow)
     ON_MESSAGE(WM_QUARV_SOCKET, OnSocket)
     ON_MESSAGE(WM_QUARV_COMMAND, OnQuarvCommand)
 END_MESSAGE_MAP()
 
-CSocketOwner::CSocketOwner() {
-    REQUIRE(CreateEx(0, nullptr, L"socket owner", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr));
-}
-
-CSocketOwner::~CSocketOwner() { DestroyWindow(); }
+CSocketOwner::CSocketOwner() : CMessageWindow(L"socket owner") {}
 
 LRESULT CSocketOwner::OnSocket(WPARAM, LPARAM lParam) {
     WORD event = WSAGETSELECTEVENT(lParam);

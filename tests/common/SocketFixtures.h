@@ -2,6 +2,8 @@
 // Fixtures of the socket tests: a devserver of the test's own that the settings point at, and an
 // owner window that records what the socket announces.
 #include "tests/support/server/ServerStand.h"
+#include "tests/support/TestSockets.h"
+#include "tests/support/LogCapture.h"
 #include "common/QuarvParse.h"
 #include "common/QuarvSocket.h"
 #include <string>
@@ -13,21 +15,21 @@ namespace qvsock {
 // A devserver of the test's own that the settings point at, and its log.
 struct Stand : qvtest::ServerStand {
     using ServerStand::ServerStand;
-    std::vector<std::string> Log() const;
+    std::vector<std::string> Log() const { return log.Lines(); }
     // Log lines that hold the text.
-    int CountLog(const std::string& text) const;
-    std::string LogText() const;
-    // Waits (pumping messages) until that many log lines hold the text. The file is read only
-    // now and then: a reader that holds it all the time would keep the writer out.
-    bool WaitForLog(const std::string& text, int count, DWORD timeoutMs) const;
+    int CountLog(const std::string& text) const { return log.Count(text); }
+    std::string LogText() const { return log.Text(); }
+    // Waits (pumping messages) until that many log lines hold the text.
+    bool WaitForLog(const std::string& text, int count, DWORD timeoutMs) const { return log.WaitFor(text, count, timeoutMs); }
+
+    qvtest::LogCapture log{appData.Path()};
 };
 
 // A message-only window that owns sockets: each FD_READ makes one Receive step, and every
 // socket and command message is recorded.
-class CSocketOwner : public CWnd {
+class CSocketOwner : public qvtest::CMessageWindow {
 public:
     CSocketOwner();
-    ~CSocketOwner() override;
 
     CQuarvSocket* socket = nullptr;
     bool setConnected = true;    // FD_CONNECT without error: status 1 when it was 0 or connect-failed

@@ -325,14 +325,15 @@ TEST_CASE("A read that holds the start of the next line keeps it and a whole hel
         REQUIRE(socket.Create() == 0);
         REQUIRE(socket.Connect() == 0);
         socket.SetStatus(SOCK_STATUS_CONNECTED);
-        socket.SetReceiveTimeout(20000);
+        const DWORD receiveTimeout = 20000;
+        socket.SetReceiveTimeout(receiveTimeout);
         CQuarvParse record;
         REQUIRE(socket.Receive(&record) > 0);
         stand.server.SendRaw(9901, piece);
         CHECK(socket.Receive(&record) == 12);
         DWORD start = GetTickCount();
         CHECK(socket.Receive(&record) == 2);  // no new byte comes: the held line is returned at once
-        CHECK(GetTickCount() - start < 5000);
+        CHECK(GetTickCount() - start < receiveTimeout / 4);
         CHECK(std::string(record.GetText()) == "ab");
         socket.Close();
     }
@@ -385,7 +386,7 @@ TEST_CASE("A closed connection ends a read at once with its own code") {
         stand.server.DropMainConnections();
         DWORD start = GetTickCount();
         CHECK(socket.Receive(&record) == SOCK_ERROR_READ_CLOSED);
-        CHECK(GetTickCount() - start < 10000);
+        CHECK(GetTickCount() - start < SOCK_RECEIVE_TIMEOUT / 6);  // long before the read's own time-out
         socket.Close();
     }
     SUBCASE("owned, and the error reaches the owner through CheckError") {
@@ -533,12 +534,8 @@ TEST_CASE("Duplicate builds a connected socket that announces to its owner") {
     Stand stand;
     CHECK(CQuarvSocket::Duplicate(nullptr, nullptr) == nullptr);
     CQuarvSocket holder;  // keeps Winsock started for the raw socket
-    SOCKET raw = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(9901);
-    sa.sin_addr.s_addr = inet_addr(stand.options.address.c_str());
-    REQUIRE(connect(raw, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0);
+    SOCKET raw = qvtest::ConnectBlocking(stand.options.address, 9901);
+    REQUIRE(raw != INVALID_SOCKET);
     WSAPROTOCOL_INFOW info{};
     REQUIRE(WSADuplicateSocketW(raw, GetCurrentProcessId(), &info) == 0);
     CSocketOwner owner;

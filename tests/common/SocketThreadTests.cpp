@@ -3,7 +3,7 @@
 #include "tests/common/SocketFixtures.h"
 #include <memory>
 #include "common/QuarvSettings.h"
-#include "tests/common/LogFile.h"
+#include "tests/support/LogCapture.h"
 #include <algorithm>
 #include <ios>
 #include <string>
@@ -281,7 +281,8 @@ TEST_CASE("A send on a thread with windows to a stalled server fails within its 
             REQUIRE(socket->Connect() == 0);
             socket->SetStatus(SOCK_STATUS_CONNECTED);
         }
-        socket->SetSendTimeout(300);
+        const DWORD sendTimeout = 300;
+        socket->SetSendTimeout(sendTimeout);
         int small = 4096;
         setsockopt(socket->GetHandle(), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&small), sizeof(small));
         CQuarvParse big;
@@ -297,7 +298,7 @@ TEST_CASE("A send on a thread with windows to a stalled server fails within its 
             longest = std::max(longest, GetTickCount() - start);
         }
         CHECK_MESSAGE(result == -WSAETIMEDOUT, "after " << sends << " sends");
-        CHECK(longest < 3300);
+        CHECK(longest < sendTimeout + 3000);  // the bound and the time the system takes to cancel
         CHECK(socket->GetHandle() == 0);
         CHECK_FALSE(socket->GetStatus(SOCK_STATUS_SENDING));
         socket->Close();

@@ -82,8 +82,8 @@ TEST_CASE("Destroying a CQuarvWait releases its waiter first") {
         result = wait->Wait(INFINITE);
         state = 2;
     });
-    while (state == 0) Sleep(1);
-    Sleep(20);
+    // The waiter is inside Wait (arming or blocked) before the object goes.
+    REQUIRE(qvtest::PumpUntil([&] { return wait->GetWaiting() == 1; }, 10000));
     delete wait;
     waiter.join();
     CHECK(state == 2);
@@ -172,6 +172,7 @@ private:
 } // namespace
 
 TEST_CASE("CQuarvThread runs Init Run and Exit on its own thread") {
+    qvtest::ExceptionRecorder reported;
     CRecordingThread thread(false, true);
     CHECK(qvtest::Narrow(thread.GetName()).empty());
     CHECK_FALSE(thread.IsActive());
@@ -180,6 +181,7 @@ TEST_CASE("CQuarvThread runs Init Run and Exit on its own thread") {
     // An exception from a hook ends at the thread's boundary; Exit still runs.
     CHECK(thread.Wait());
     CHECK(thread.Hooks() == "Init,Run,Exit");
+    CHECK(reported.Count("The thread procedure") == 1);  // reported, not swallowed
     CHECK(thread.m_threadId == thread.GetThreadID());
     CHECK(thread.m_threadId != GetCurrentThreadId());
     CHECK(qvtest::Narrow(thread.GetName()) == "Thread " + std::to_string(thread.GetThreadID()));

@@ -1,19 +1,15 @@
 #include "tests/common/TransferFixtures.h"
-#include "tests/common/LogFile.h"
+#include "tests/support/LogCapture.h"
 #include "devserver/DemoClient.h"
 #include <cstdio>
 
 namespace qvxfer {
 
-BEGIN_MESSAGE_MAP(CTransferOwner, CWnd)
+BEGIN_MESSAGE_MAP(CTransferOwner, qvtest::CMessageWindow)
     ON_MESSAGE(WM_QUARV_COMMAND, OnQuarvCommand)
 END_MESSAGE_MAP()
 
-CTransferOwner::CTransferOwner() {
-    REQUIRE(CreateEx(0, nullptr, L"transfer owner", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr));
-}
-
-CTransferOwner::~CTransferOwner() { DestroyWindow(); }
+CTransferOwner::CTransferOwner() : CMessageWindow(L"transfer owner") {}
 
 LRESULT CTransferOwner::OnQuarvCommand(WPARAM wParam, LPARAM lParam) {
     Command command{wParam, std::string(), std::string()};

@@ -12,7 +12,7 @@ namespace qvxfer {
 
 // Records each WM_QUARV_COMMAND with the line of its record, and sends MM_SEND records on the
 // main connection, as the transfer window does.
-class CTransferOwner : public CWnd {
+class CTransferOwner : public qvtest::CMessageWindow {
 public:
     struct Command {
         WPARAM code;
@@ -20,7 +20,6 @@ public:
         std::string status;  // its "status"
     };
     CTransferOwner();
-    ~CTransferOwner() override;
 
     CQuarvSocket* main = nullptr;
     std::vector<Command> commands;

@@ -443,10 +443,7 @@ TEST_CASE("Connect reports a failed connect greeting or introduction and the nex
     // Something listens and closes before its greeting.
     {
         SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(9902);
-        address.sin_addr.s_addr = inet_addr(stand.options.address.c_str());
+        sockaddr_in address = qvtest::SocketAddress(stand.options.address, 9902);
         REQUIRE(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0);
         REQUIRE(listen(listener, 1) == 0);
         HANDLE closer = CreateThread(nullptr, 0, &AcceptAndClose, &listener, 0, nullptr);

@@ -4,6 +4,7 @@
 #include "common/PathUtil.h"
 #include "common/SystemUtil.h"
 #include "common/TextUtil.h"
+#include "frame/UniqueHandle.h"
 #include <ios>
 #include <string>
 
@@ -137,6 +138,8 @@ TEST_CASE("files exist only when they are there and the test leaves nothing behi
     qvtest::ScratchFolder folder;
     std::wstring missing = folder.File(L"missing.txt");
     CHECK(IsExist(missing.c_str()) == 0);
+    CHECK(FileExists(missing.c_str()) == 0);
+    CHECK(FileExists(L"") == 0);
     CHECK(GetFileAttributesW(missing.c_str()) == INVALID_FILE_ATTRIBUTES);
     CHECK(GetFileSize64(missing.c_str()) == 0);
 
@@ -147,7 +150,18 @@ TEST_CASE("files exist only when they are there and the test leaves nothing behi
     WriteFile(file, "12345", 5, &written, nullptr);
     CloseHandle(file);
     CHECK(IsExist(present.c_str()) == 1);
+    CHECK(FileExists(present.c_str()) == 1);
     CHECK(GetFileSize64(present.c_str()) == 5);
+
+    // Another program reading the file, or holding it without any sharing, does not hide it.
+    for (DWORD share : {static_cast<DWORD>(FILE_SHARE_READ), 0ul}) {
+        CKernelHandle reader(CreateFileW(present.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+        REQUIRE(reader);
+        CHECK_MESSAGE(FileExists(present.c_str()) == 1, "share " << share);
+        CHECK_MESSAGE(IsExist(present.c_str()) == 1, "share " << share);
+    }
+    // A folder is not a file.
+    CHECK(FileExists(folder.Path().c_str()) == 0);
 }
 
 TEST_CASE("application-data paths create every folder they name") {

@@ -1,6 +1,7 @@
 // The login record's getters, read from records as the main control fills them.
 #include "tests/control/ControlFixtures.h"
 #include "control/main/LoginInfo.h"
+#include "devserver/Areas.h"
 
 namespace {
 
@@ -161,4 +162,56 @@ TEST_CASE("Each getter reads its key of the login reply, and after a logout ever
     // The logout reply with status "ok" resets the record.
     info.Reset();
     for (const Getter& g : getters) CHECK_MESSAGE(qvtest::Narrow(g.read(info).c_str()) == qvtest::Narrow(g.empty), g.name);
+}
+
+TEST_CASE("A user reply about the logged-in user updates its keys and keeps the login itself") {
+    // The record as a successful login leaves it: the reply's keys and the plain password.
+    CLoginInfo info;
+    devserver::MakeRecord(info, "login", "none",
+                          {{"status", L"ok"}, {"id", L"kim"}, {"domain", L"demo"}, {"pw", L"kim1234"},
+                           {"name", L"김민수"}, {"quota", L"2048"}, {"deptname", L"영업팀"}});
+    info.Build();
+
+    struct Row {
+        const char* sub;
+        const char* key;
+        const wchar_t* value;  // in the reply
+        const wchar_t* after;  // in the record afterwards
+    };
+    const Row rows[] = {
+        {"init", "name", L"김민수 과장", L"김민수 과장"},   // replaced
+        {"init", "email", L"kim@demo.example", L"kim@demo.example"},  // joined
+        {"init", "id", L"someone", L"kim"},                 // the login's own keys stay
+        {"init", "domain", L"other", L"demo"},
+        {"view", "pw", L"guess", L"kim1234"},
+        {"view", "quota", L"4096", L"4096"},
+    };
+    for (const Row& r : rows) {
+        INFO(r.sub << " " << r.key);
+        CQuarvParse reply;
+        devserver::MakeRecord(reply, "user", r.sub, {{"status", L"ok"}, {r.key, r.value}});
+        info.TakeUserKeys(&reply);
+        CHECK(info.GetString(r.key) == r.after);
+        CHECK(info.IsCommand("login"));
+        CHECK(info.IsSubCommand("none"));
+        CHECK(info.GetPW() == L"kim1234");
+    }
+    // Keys the replies did not name are still there, and the record still builds a login line.
+    CHECK(info.GetDeptName() == L"영업팀");
+    std::string line = info.GetText();
+    CHECK(line.find("/login.none?") != std::string::npos);
+    CHECK(line.find("id=kim") != std::string::npos);
+
+    // A scrambled password stays scrambled, as the login request holds it before the reply.
+    CLoginInfo request;
+    request.SetCommand("login");
+    request.SetString("id", L"kim");
+    request.SetScrambled("pw", L"kim1234", L"kim");
+    CQuarvParse reply;
+    devserver::MakeRecord(reply, "user", "init", {{"name", L"Kim"}});
+    request.TakeUserKeys(&reply);
+    CHECK(request.FindItem("pw")->m_cMark == VALUE_SCRAMBLED);
+    CHECK(request.GetPW() == L"kim1234");
+    request.TakeUserKeys(nullptr);
+    CHECK(request.GetName() == L"Kim");
 }

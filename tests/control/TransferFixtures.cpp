@@ -6,7 +6,7 @@
 #include "common/QuarvFileTransfer.h"
 #include "common/QuarvSocketManager.h"
 #include "common/QuarvText.h"
-#include "tests/common/LogFile.h"
+#include "tests/support/LogCapture.h"
 #include "tests/frame/ControlFixtures.h"
 #include "ui/Skin.h"
 

@@ -1,6 +1,6 @@
 // Server-side copies and moves of the stand-in, as the copy-and-move dialog sends them.
 #include "tests/devserver/DevServerFixtures.h"
-#include "tests/common/LogFile.h"
+#include "tests/support/LogCapture.h"
 
 using namespace dstest;
 

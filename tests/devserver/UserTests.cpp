@@ -1,6 +1,6 @@
 // Logins, the login lists, the domain and user requests and the sign-up of the stand-in.
 #include "tests/devserver/DevServerFixtures.h"
-#include "tests/common/LogFile.h"
+#include "tests/support/LogCapture.h"
 #include "common/TextScrambler.h"
 #include <cstring>
 #include <iterator>

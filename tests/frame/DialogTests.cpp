@@ -193,10 +193,12 @@ namespace {
 const UINT WM_TEST_PROBE = WM_APP + 30;
 const UINT WM_TEST_RUN_DIALOG = WM_APP + 31;
 
-// Looks at its owner from inside the modal loop, then ends, or posts a quit when quitCode is set.
+// Looks at its owner from inside the modal loop, then ends, or posts a quit when quitCode is set, or
+// ends its loop in a way other than EndDialog: by destroying itself or its owner.
 class CProbeDialog : public CDialog {
 public:
-    explicit CProbeDialog(CWnd* parent) : CDialog(IDD_TEST_EXCHANGE, parent) {}
+    enum Ending { kEndDialog, kDestroySelf, kDestroyOwner };
+    explicit CProbeDialog(CWnd* parent, Ending ending = kEndDialog) : CDialog(IDD_TEST_EXCHANGE, parent), m_ending(ending) {}
     HWND owner = nullptr;
     BOOL ownerEnabled = TRUE;
     int quitCode = -1;
@@ -209,11 +211,15 @@ protected:
     afx_msg LRESULT OnProbe(WPARAM, LPARAM) {
         owner = ::GetWindow(m_hWnd, GW_OWNER);
         ownerEnabled = ::IsWindowEnabled(owner);
-        if (quitCode >= 0) ::PostQuitMessage(quitCode);
+        if (m_ending == kDestroySelf) DestroyWindow();
+        else if (m_ending == kDestroyOwner) ::DestroyWindow(owner);
+        else if (quitCode >= 0) ::PostQuitMessage(quitCode);
         else EndDialog(IDOK);
         return 0;
     }
     DECLARE_MESSAGE_MAP()
+private:
+    Ending m_ending;
 };
 
 BEGIN_MESSAGE_MAP(CProbeDialog, CDialog)
@@ -258,6 +264,40 @@ TEST_CASE("DoModal disables the top-level owner while it runs and restores it af
         CHECK_FALSE(dlg.ownerEnabled);
         CHECK(top.IsWindowEnabled() == !row.disabledBefore);
         CHECK(dlg.m_hWnd == nullptr);
+    }
+}
+
+namespace {
+
+// A loop that never ends would hang the test: the watchdog ends it with a code of its own.
+CDialog* g_watched = nullptr;
+void CALLBACK Watchdog(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_watched) g_watched->EndDialog(-2);
+}
+
+}
+
+TEST_CASE("A modal dialog destroyed by other means than EndDialog ends its loop and gives its owner back") {
+    for (bool destroyOwner : {false, true}) {
+        CAPTURE(destroyOwner);
+        CTestParent top;
+        CTestParent other;  // stays enabled: a modal loop disables its owner only
+        CProbeDialog dlg(&top, destroyOwner ? CProbeDialog::kDestroyOwner : CProbeDialog::kDestroySelf);
+        g_watched = &dlg;
+        UINT_PTR watchdog = ::SetTimer(nullptr, 0, 5000, &Watchdog);
+        INT_PTR result = dlg.DoModal();
+        ::KillTimer(nullptr, watchdog);
+        g_watched = nullptr;
+        CHECK(result == -1);
+        CHECK(dlg.m_hWnd == nullptr);
+        CHECK_FALSE(dlg.ContinueModal());
+        CHECK_FALSE(dlg.IsModal());
+        if (destroyOwner) {
+            CHECK(top.m_hWnd == nullptr);
+        } else {
+            CHECK(top.IsWindowEnabled());
+        }
+        CHECK(other.IsWindowEnabled());
     }
 }
 

@@ -48,6 +48,25 @@ TEST_CASE("SelectObject hands back the displaced object and the select guard put
     CHECK(::GetObjectType(::GetStockObject(BLACK_PEN)) == OBJ_PEN);
 }
 
+TEST_CASE("A handle wrapped as one GDI class is never handed out as another") {
+    CFont font;
+    REQUIRE(font.CreatePointFont(90, L"Tahoma"));
+    HFONT h = font;
+    // The DC hands back displaced objects by their own class, the window by CFont, a caller may ask
+    // for the plain base: each gets a wrapper of the class it asked for.
+    CGdiObject* plain = CGdiObject::FromHandle(h);
+    CFont* typed = CFont::FromHandle(h);
+    REQUIRE(plain);
+    REQUIRE(typed);
+    CHECK(typed->IsKindOf(RUNTIME_CLASS(CFont)));
+    CHECK(plain->GetRuntimeClass() == RUNTIME_CLASS(CGdiObject));
+    CHECK(static_cast<CGdiObject*>(typed) != plain);
+    CHECK(CFont::FromHandle(h) == typed);
+    CHECK(typed->m_hObject == h);
+    CGdiObject::DeleteTempMap();
+    CHECK(::GetObjectType(h) == OBJ_FONT);
+}
+
 TEST_CASE("Filled and 3D rectangles cover exactly their pixels and keep the background colour") {
     Surface s(20, 20);
     s.dc.SetBkColor(RGB(1, 2, 3));

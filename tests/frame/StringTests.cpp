@@ -165,3 +165,39 @@ TEST_CASE("LoadString reads the program's string table and Format takes its form
         CHECK(stale.IsEmpty());
     }
 }
+
+namespace {
+template <class V, class = void> struct Appends : std::false_type {};
+template <class V> struct Appends<V, std::void_t<decltype(std::declval<CString&>() += std::declval<V>())>> : std::true_type {};
+template <class V, class = void> struct Concatenates : std::false_type {};
+template <class V>
+struct Concatenates<V, std::void_t<decltype(std::declval<const CString&>() + std::declval<V>())>> : std::true_type {};
+template <class V, class = void> struct Prepends : std::false_type {};
+template <class V>
+struct Prepends<V, std::void_t<decltype(std::declval<V>() + std::declval<const CString&>())>> : std::true_type {};
+}
+
+TEST_CASE("A number never becomes a character of a CString") {
+    // `text + count` would append a control character: none of these may compile.
+    static_assert(!Appends<int>::value, "+= int");
+    static_assert(!Appends<unsigned>::value, "+= unsigned");
+    static_assert(!Appends<char>::value, "+= narrow char");
+    static_assert(!Concatenates<int>::value, "+ int");
+    static_assert(!Concatenates<DWORD>::value, "+ DWORD");
+    static_assert(!Prepends<long>::value, "long +");
+    static_assert(!std::is_assignable<CString&, int>::value, "= int");
+    static_assert(!std::is_constructible<CString, int>::value, "CString(int)");
+    static_assert(!std::is_constructible<CStringA, wchar_t>::value, "CStringA(wchar_t)");
+    // A character is taken only when asked for by name.
+    static_assert(!std::is_convertible<wchar_t, CString>::value, "implicit CString from a character");
+    static_assert(Appends<wchar_t>::value && Concatenates<wchar_t>::value && Prepends<wchar_t>::value, "characters");
+    static_assert(Appends<const wchar_t*>::value && Concatenates<CString>::value, "texts");
+
+    CString s(L"n=");
+    s += L'5';
+    CHECK(s + L'!' == L"n=5!");
+    CHECK(L'>' + s == L">n=5");
+    CHECK(CString(L'-', 3) == L"---");
+    s.AppendFormat(L"%d", 12);
+    CHECK(s == L"n=512");
+}

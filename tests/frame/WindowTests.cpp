@@ -63,6 +63,43 @@ TEST_CASE("A window is attached before its first message and leaves the map when
     CHECK(CWnd::GetPermanentCount() == before);
 }
 
+namespace {
+
+// A hook installed after the framework's that keeps the creation hook chain to itself, as a
+// host program's own hook may.
+LRESULT CALLBACK SwallowingHook(int, WPARAM, LPARAM) { return 0; }
+
+class CCountingWnd : public CWnd {
+public:
+    int postNcDestroyCalls = 0;
+    void PostNcDestroy() override { ++postNcDestroyCalls; }
+};
+
+}
+
+TEST_CASE("CreateEx fails, and leaves no window behind, when the window could not be attached") {
+    CWnd first;  // puts the framework's creation hook in place on this thread
+    REQUIRE(first.CreateEx(0, nullptr, L"first", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, &SwallowingHook, nullptr, ::GetCurrentThreadId());
+    REQUIRE(hook);
+    int before = CWnd::GetPermanentCount();
+    CCountingWnd wnd;
+    BOOL created = wnd.CreateEx(0, nullptr, L"never attached", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+    ::UnhookWindowsHookEx(hook);
+    CHECK_FALSE(created);
+    CHECK(wnd.m_hWnd == nullptr);
+    CHECK(wnd.postNcDestroyCalls == 1);  // a self-deleting object is let go
+    CHECK(CWnd::GetPermanentCount() == before);
+    CHECK(::FindWindowW(nullptr, L"never attached") == nullptr);
+
+    // With the chain whole again the next creation attaches as usual.
+    CCountingWnd again;
+    CHECK(again.CreateEx(0, nullptr, L"attached", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    CHECK(CWnd::FromHandlePermanent(again.m_hWnd) == &again);
+    again.DestroyWindow();
+    first.DestroyWindow();
+}
+
 TEST_CASE("FromHandle of a foreign window gives one temporary wrapper until the temporary map is freed") {
     RegisterPlainClass();
     HWND h = CreateWindowExW(0, kPlainClass, L"foreign", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
@@ -120,6 +157,26 @@ TEST_CASE("Dynamic creation by class name makes the library's own class across t
     wnd->DestroyWindow();
     delete wnd;
     CHECK(CRuntimeClass::FromName(L"CDllView") == cls);
+}
+
+TEST_CASE("A library's code gets its own instance, and a window of its class is made under it") {
+    TestLibrary lib;
+    REQUIRE(lib.module);
+    auto instance = reinterpret_cast<HINSTANCE (*)()>(reinterpret_cast<void*>(GetProcAddress(lib.module, "TestDllInstance")));
+    auto windowClass = reinterpret_cast<LPCWSTR (*)()>(reinterpret_cast<void*>(GetProcAddress(lib.module, "TestDllWindowClass")));
+    REQUIRE((instance && windowClass));
+    CHECK(AfxGetInstanceHandle() == GetModuleHandleW(nullptr));
+    CHECK(instance() == lib.module);
+
+    LPCWSTR cls = windowClass();
+    REQUIRE(cls);
+    WNDCLASSW wc;
+    CHECK(GetClassInfoW(lib.module, cls, &wc));
+    CHECK_FALSE(GetClassInfoW(GetModuleHandleW(nullptr), cls, &wc));
+    CWnd wnd;
+    REQUIRE(wnd.CreateEx(0, cls, L"library class", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    CHECK(reinterpret_cast<HMODULE>(GetWindowLongPtrW(wnd.m_hWnd, GWLP_HINSTANCE)) == lib.module);
+    wnd.DestroyWindow();
 }
 
 TEST_CASE("A library's classes leave the class list when it unloads") {
@@ -329,17 +386,31 @@ END_MESSAGE_MAP()
 }
 
 TEST_CASE("An exception thrown in a message handler ends in the window procedure and the window goes on working") {
+    qvtest::ExceptionRecorder reported;
     CThrowingWnd wnd;
     REQUIRE(wnd.CreateEx(0, nullptr, L"thrower", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
-    const int kinds[] = {CThrowingWnd::kFrame, CThrowingWnd::kUser, CThrowingWnd::kStandard, CThrowingWnd::kOther};
-    for (int kind : kinds) {
+    const struct { int kind; const char* what; } rows[] = {
+        {CThrowingWnd::kFrame, "CException"},
+        {CThrowingWnd::kUser, "CUserException"},
+        {CThrowingWnd::kStandard, "handler failed"},
+        {CThrowingWnd::kOther, "unknown type"},
+    };
+    for (const auto& row : rows) {
+        int kind = row.kind;
         CAPTURE(kind);
+        size_t before = reported.Reports().size();
         CHECK(wnd.SendMessage(WM_TEST_THROW, kind) == 0);
+        // Reported, not swallowed: where it ended (the message) and what it was.
+        auto reports = reported.Reports();
+        REQUIRE(reports.size() == before + 1);
+        CHECK(reports.back().where.find("window procedure (message 0x8014)") != std::string::npos);
+        CHECK(reports.back().what.find(row.what) != std::string::npos);
         // Posted, it unwinds to the same place under the loop's DispatchMessage.
         REQUIRE(wnd.PostMessage(WM_TEST_THROW, kind));
         MSG msg;
         CHECK(qvtest::PumpUntil([&] { return !::PeekMessageW(&msg, wnd.m_hWnd, WM_TEST_THROW, WM_TEST_THROW, PM_NOREMOVE); }, 2000));
         CHECK(g_liveExceptions == 0);  // the framework's exception objects are deleted
+        CHECK(reported.Reports().size() == before + 2);
         CHECK(wnd.SendMessage(WM_TEST_ANSWER) == 42);
     }
     wnd.SetWindowText(L"still here");
@@ -347,4 +418,16 @@ TEST_CASE("An exception thrown in a message handler ends in the window procedure
     wnd.GetWindowText(text);
     CHECK(qvtest::Narrow(text) == "still here");
     wnd.DestroyWindow();
+}
+
+TEST_CASE("The safe handle getters answer null through a null object, as callers rely on") {
+    // The callers write pParent->GetSafeHwnd() with a parent that may be none, as FromHandle gives it.
+    CWnd* wnd = CWnd::FromHandle(nullptr);
+    CHECK(frame::IsNullThis(wnd));
+    CHECK(wnd->GetSafeHwnd() == nullptr);
+    CHECK(static_cast<HWND>(*wnd) == nullptr);
+    CHECK(CDC::FromHandle(nullptr)->GetSafeHdc() == nullptr);
+    CHECK(CGdiObject::FromHandle(nullptr)->GetSafeHandle() == nullptr);
+    CHECK(CMenu::FromHandle(nullptr)->GetSafeHmenu() == nullptr);
+    CHECK(CImageList::FromHandle(nullptr)->GetSafeHandle() == nullptr);
 }

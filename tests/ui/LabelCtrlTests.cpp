@@ -1,6 +1,6 @@
 // Labels: the gradient rule, the text forms, the setters, and what a click opens.
 #include "tests/ui/UiFixtures.h"
-#include "tests/common/LogFile.h"
+#include "tests/support/LogCapture.h"
 #include "ui/LabelCtrl.h"
 #include <cstdlib>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "tests/ui/UiFixtures.h"
-#include "tests/common/LogFile.h"
+#include "tests/support/LogCapture.h"
 #include "ui/Skin.h"
 #include "common/QuarvSettings.h"
 

@@ -14,3 +14,7 @@ IMPLEMENT_DYNCREATE(CDllView, CWnd)
 BEGIN_MESSAGE_MAP(CDllView, CWnd)
     ON_MESSAGE(WM_DLLVIEW_ANSWER, OnAnswer)
 END_MESSAGE_MAP()
+
+// What the library's own code gets as its instance, and a window class registered in its name.
+extern "C" __declspec(dllexport) HINSTANCE TestDllInstance() { return AfxGetInstanceHandle(); }
+extern "C" __declspec(dllexport) LPCWSTR TestDllWindowClass() { return AfxRegisterWndClass(0); }

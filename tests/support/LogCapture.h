@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvtest {
@@ -51,5 +52,22 @@ inline std::vector<std::string> LogMessages(const std::string& data) {
 inline std::vector<std::string> DayLogMessages(const std::wstring& appData) {
     return LogMessages(ReadWholeFile(DayLogPath(appData)));
 }
+
+// The log that the code under test (and child programs sharing the registry) writes in the
+// application-data folder, read back for counting and waiting. The file is read only now and
+// then: a reader that held it all the time would keep the writers out.
+class LogCapture {
+public:
+    explicit LogCapture(std::wstring appData) : m_appData(std::move(appData)) {}
+    std::vector<std::string> Lines() const { return DayLogMessages(m_appData); }
+    std::string Text() const { return ReadWholeFile(DayLogPath(m_appData)); }
+    // Lines that hold the text.
+    int Count(const std::string& text) const;
+    // Waits (handling this thread's messages) until that many lines hold the text.
+    bool WaitFor(const std::string& text, int count, DWORD timeoutMs) const;
+
+private:
+    std::wstring m_appData;
+};
 
 }
