@@ -48,4 +48,13 @@ private:
     std::wstring m_path;
 };
 
+// Settings, log folder and report of the test's own, for a host over the stand-in library.
+struct FakeControlStand {
+    ScratchRegistry registry;
+    ScratchAppData appData;
+    ScratchFolder folder;
+    FakeControlReport report{folder.Path()};
+    LogCapture log{appData.Path()};
+};
+
 }

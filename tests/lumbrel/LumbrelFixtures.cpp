@@ -7,12 +7,12 @@ namespace lumtest {
 
 void PrepareSettings() {
     CQuarvSettings::WriteProgramFolder(CString(qvtest::BinFolder().c_str()));
-    CQuarvSettings::WriteLanguage(L"english");
+    CQuarvSettings::WriteLanguage(L"English (US)");
     CQuarvSettings::WriteVersion(L"1.0.0.1");
     CQuarvSettings::WriteSaveDomain(L"demo");
     CQuarvSettings::WriteServer(L"old.example");
     CQuarvSettings::WriteAdURL(L"http://old.example/ad");
-    CQuarvText::Load(L"english");
+    CQuarvText::Load(L"English (US)");
 }
 
 StartStand::StartStand() {

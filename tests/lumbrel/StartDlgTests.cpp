@@ -66,7 +66,7 @@ TEST_CASE("a \"no\" closes the dialog at once and stores the address and the typ
     CHECK(Narrow(asked.GetString("version")) == "1.0.0.1");
     CHECK(Narrow(asked.GetString("domain")) == "demo");
     CHECK(Narrow(asked.GetString("code")) == "U");
-    CHECK(Narrow(asked.GetString("lang")) == "english");
+    CHECK(Narrow(asked.GetString("lang")) == "English (US)");
     CHECK(Narrow(asked.GetString("owner")) == "DlgStart");
     CHECK(stand.Server().RequestCount(kUpdaterRequest) == 0);
 }

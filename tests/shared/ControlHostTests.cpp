@@ -43,12 +43,7 @@ protected:
 
 // Settings, log and report of the test's own, the host window, and the host over it; the window
 // goes before the host frees the library.
-struct Stand {
-    qvtest::ScratchRegistry registry;
-    qvtest::ScratchAppData appData;
-    qvtest::ScratchFolder folder;
-    qvtest::FakeControlReport report{folder.Path()};
-    qvtest::LogCapture log{appData.Path()};
+struct Stand : qvtest::FakeControlStand {
     CHostWindow window;
     std::unique_ptr<CTestHost> host;
 
