@@ -83,16 +83,16 @@ void CQuarvFile::Init(int index, LPCWSTR path, LPCWSTR name, LPCWSTR type, LPCWS
     m_nSequence = 0;
     m_nFlag = flag;
 
-    if (Equals(status, L"no")) {
-        m_nFlags = ITEM_EXPIRE;
-    } else {
+    DWORD flags = ITEM_EXPIRE;
+    if (!Equals(status, L"no")) {
         DWORD direction;
         if (Equals(subCommand, L"none")) direction = Equals(status, L"client") ? ITEM_UPLOAD : ITEM_DOWNLOAD;
         else if (Equals(subCommand, L"move")) direction = ITEM_MOVE;
         else direction = ITEM_COPY;
         DWORD kind = Equals(type, L"F") ? (ITEM_FILE | ITEM_WAITING) : (ITEM_FOLDER | ITEM_MAKE | ITEM_WAITING);
-        m_nFlags = direction | kind;
+        flags = direction | kind;
     }
+    ChangeFlags(0, flags);
     CopyText(m_szPath, QV_FILE_TEXT_SIZE, path);
     CopyText(m_szName, QV_FILE_TEXT_SIZE, name);
     CopyText(m_szTarget, QV_FILE_TEXT_SIZE, target);
@@ -100,8 +100,19 @@ void CQuarvFile::Init(int index, LPCWSTR path, LPCWSTR name, LPCWSTR type, LPCWS
     CopyText(m_szSID, QV_FILE_SID_SIZE, sid);
 }
 
+DWORD CQuarvFile::ChangeFlags(DWORD keep, DWORD set) {
+    volatile LONG* word = reinterpret_cast<volatile LONG*>(&m_nFlags);
+    LONG old, now;
+    do {
+        old = *word;
+        now = static_cast<LONG>((static_cast<DWORD>(old) & keep) | set);
+    } while (InterlockedCompareExchange(word, now, old) != old);
+    return static_cast<DWORD>(now);
+}
+
 void CQuarvFile::SetStatus(DWORD status) {
-    m_nFlags = (m_nFlags & (ITEM_KIND_MASK | ITEM_DIRECTION_MASK)) | (status & ~(ITEM_KIND_MASK | ITEM_DIRECTION_MASK));
+    const DWORD fixed = ITEM_KIND_MASK | ITEM_DIRECTION_MASK;
+    ChangeFlags(fixed, status & ~fixed);
 }
 
 long CQuarvFile::SendMessage(UINT, WPARAM, LPARAM) { return 0; }
@@ -155,7 +166,6 @@ CString CQuarvFile::GetStatusText() const {
 int CQuarvFile::Open() {
     // A file still open from an earlier run is let go first, so no handle leaks.
     m_pOverlapped.reset();
-    m_hPort.Reset();
     m_hFile.Reset();
     m_dwIoError = 0;
 
@@ -171,11 +181,12 @@ int CQuarvFile::Open() {
     else if (path.IsEmpty()) error = ERROR_INVALID_NAME;       // a name that would leave its folder
     else if (offset < 0) error = ERROR_NEGATIVE_SEEK;
     if (!error) {
+        // Plain handles: a read or write at a position is done when the call returns, with no
+        // completion to wait for (each such wait costs a round trip to the system).
         HANDLE file = download
-            ? CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr)
+            ? CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)
             : CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (file == INVALID_HANDLE_VALUE) error = GetLastError();
         else m_hFile.Reset(file);
     }
@@ -185,13 +196,7 @@ int CQuarvFile::Open() {
         if (!SetFilePointerEx(m_hFile.Get(), zero, nullptr, FILE_BEGIN) || !SetEndOfFile(m_hFile.Get()))
             error = GetLastError();
     }
-    if (!error) {
-        HANDLE port = CreateIoCompletionPort(m_hFile.Get(), nullptr, 1, 1);
-        if (!port) error = GetLastError();
-        else m_hPort.Reset(port);
-    }
     if (error) {
-        m_hPort.Reset();
         m_hFile.Reset();
         m_dwIoError = error;
         WriteLog(0x4200, L"[E] File Handle is Invalid, %s.", GetErrorText(error).GetString());
@@ -203,11 +208,23 @@ int CQuarvFile::Open() {
     return 1;
 }
 
-bool CQuarvFile::WaitForCompletion(DWORD& bytes, DWORD& error) {
-    ULONG_PTR key = 0;
-    LPOVERLAPPED done = nullptr;
-    bytes = 0;
-    if (GetQueuedCompletionStatus(m_hPort.Get(), &bytes, &key, &done, INFINITE)) {
+bool CQuarvFile::Positioned(bool write, void* bytes, DWORD count, DWORD& moved, DWORD& error) {
+    // The record carries only the offset: with no event, the call itself reports the result.
+    OVERLAPPED& at = *m_pOverlapped;
+    at.Internal = 0;
+    at.InternalHigh = 0;
+    at.hEvent = nullptr;
+    moved = 0;
+    BOOL done = write ? WriteFile(m_hFile.Get(), bytes, count, &moved, &at)
+                      : ReadFile(m_hFile.Get(), bytes, count, &moved, &at);
+    if (done) {
+        error = 0;
+        return true;
+    }
+    error = GetLastError();
+    if (error != ERROR_IO_PENDING) return false;
+    // A handle opened for overlapped access (not one of Open's) finishes here all the same.
+    if (GetOverlappedResult(m_hFile.Get(), &at, &moved, TRUE)) {
         error = 0;
         return true;
     }
@@ -224,32 +241,27 @@ void CQuarvFile::AdvanceOffset(DWORD bytes) {
 }
 
 UINT CQuarvFile::Read(UINT count) {
-    m_dwIoError = 0;
     if (count == 0 || count > QV_FILE_PIECE) count = QV_FILE_PIECE;
-    if (!IsOpen() || !m_pOverlapped) {
-        m_dwIoError = ERROR_INVALID_HANDLE;
+    return ReadInto(m_buffer, count);
+}
+
+UINT CQuarvFile::ReadInto(void* bytes, UINT count) {
+    m_dwIoError = 0;
+    if (!bytes || !IsOpen() || !m_pOverlapped) {
+        m_dwIoError = bytes ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;
         WriteLog(0x4200, L"ReadFile %s %s", GetLocalPath().GetString(), GetErrorText(m_dwIoError).GetString());
         return 0;
     }
-    // A completion is queued to the port whether the call finishes at once or later.
-    if (!ReadFile(m_hFile.Get(), m_buffer, count, nullptr, m_pOverlapped.get())) {
-        DWORD error = GetLastError();
-        if (error == ERROR_HANDLE_EOF) return 0;
-        if (error != ERROR_IO_PENDING) {
-            m_dwIoError = error;
-            WriteLog(0x4200, L"ReadFile %s %s", GetLocalPath().GetString(), GetErrorText(error).GetString());
-            return 0;
-        }
-    }
-    DWORD bytes = 0, error = 0;
-    if (!WaitForCompletion(bytes, error)) {
-        if (error == ERROR_HANDLE_EOF) return 0;
+    if (count == 0) return 0;
+    DWORD got = 0, error = 0;
+    if (!Positioned(false, bytes, count, got, error)) {
+        if (error == ERROR_HANDLE_EOF) return 0;  // at or past the end of the file
         m_dwIoError = error;
-        WriteLog(0x4200, L"GetQueuedCompletionStatus %d %s", __LINE__, GetErrorText(error).GetString());
+        WriteLog(0x4200, L"ReadFile %s %s", GetLocalPath().GetString(), GetErrorText(error).GetString());
         return 0;
     }
-    AdvanceOffset(bytes);
-    return bytes;
+    AdvanceOffset(got);
+    return got;
 }
 
 UINT CQuarvFile::Write(const void* bytes, UINT count) {
@@ -260,18 +272,10 @@ UINT CQuarvFile::Write(const void* bytes, UINT count) {
         WriteLog(0x4200, L"WriteFile %s %s", GetLocalPath().GetString(), GetErrorText(m_dwIoError).GetString());
         return 0;
     }
-    if (!WriteFile(m_hFile.Get(), bytes, count, nullptr, m_pOverlapped.get())) {
-        DWORD error = GetLastError();
-        if (error != ERROR_IO_PENDING) {
-            m_dwIoError = error;
-            WriteLog(0x4200, L"WriteFile %s %s", GetLocalPath().GetString(), GetErrorText(error).GetString());
-            return 0;
-        }
-    }
     DWORD written = 0, error = 0;
-    if (!WaitForCompletion(written, error)) {
+    if (!Positioned(true, const_cast<void*>(bytes), count, written, error)) {
         m_dwIoError = error;
-        WriteLog(0x4200, L"GetQueuedCompletionStatus %d %s", __LINE__, GetErrorText(error).GetString());
+        WriteLog(0x4200, L"WriteFile %s %s", GetLocalPath().GetString(), GetErrorText(error).GetString());
         return 0;
     }
     AdvanceOffset(written);
@@ -287,5 +291,4 @@ void CQuarvFile::Close() {
     WriteLog(0x4200, L"CQuarvFile::Close %s", GetLocalPath().GetString());
     m_pOverlapped.reset();
     m_hFile.Reset();
-    m_hPort.Reset();
 }

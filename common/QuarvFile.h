@@ -1,7 +1,7 @@
 #pragma once
 // One entry of a transfer queue (a file or a folder, its direction, its local and server places,
-// its size, the bytes done and its state) and its local file, read and written with overlapped
-// I/O from the bytes already done, which is how a transfer resumes.
+// its size, the bytes done and its state) and its local file, read and written at positions that
+// start from the bytes already done, which is how a transfer resumes.
 #include "frame/Frame.h"
 #include "common/KernelHandle.h"
 #include <memory>
@@ -65,8 +65,8 @@ public:
     virtual int GetSequence();
     virtual int Start(int sequence, CQuarvFile* total, int extra);
 
-    // One overlapped write at the current offset, waited for. Returns the bytes written; fewer
-    // than count (0 included) means the write failed or was cut short, and GetIoError says why.
+    // One write of any size at the current offset, done when it returns. Returns the bytes written;
+    // fewer than count (0 included) means the write failed or was cut short, and GetIoError says why.
     virtual UINT Write(const void* bytes, UINT count);
     // Reads up to count bytes into m_buffer at the current offset (QV_FILE_PIECE for 0 or for more).
     // Returns the bytes read; 0 at the end of the file and on a failure, told apart by IsIoError.
@@ -78,6 +78,9 @@ public:
     // Closes the file; a second Close only logs. Virtual, so that an item with a worker is
     // never closed under it.
     virtual void Close();
+    // Read of any size into the caller's buffer at the current offset (Read's piece goes through
+    // it too); the same results as Read. Uploads read their file ahead with it in large blocks.
+    virtual UINT ReadInto(void* bytes, UINT count);
 
     BOOL IsOpen() const { return m_hFile ? TRUE : FALSE; }
     // The open file, or INVALID_HANDLE_VALUE.
@@ -122,14 +125,16 @@ public:
     BYTE m_buffer[QV_FILE_BUFFER_SIZE];
 
 protected:
-    // Waits for the one operation in flight; the transferred bytes, or false with the error.
-    bool WaitForCompletion(DWORD& bytes, DWORD& error);
+    // Every change of the flag word, as one atomic step: the bits of keep stay, set's are added.
+    // The owner's thread changes the state while a worker marks the item paused.
+    DWORD ChangeFlags(DWORD keep, DWORD set);
+    // One read or write at the current offset, finished when it returns; false with the error.
+    bool Positioned(bool write, void* bytes, DWORD count, DWORD& moved, DWORD& error);
     void AdvanceOffset(DWORD bytes);
     static void CopyText(wchar_t* field, size_t size, LPCWSTR text);
 
     alignas(8) volatile LONGLONG m_nDone;   // bytes moved; the resume offset at Open
     std::unique_ptr<OVERLAPPED> m_pOverlapped;  // the file offset; only while the file is open
-    CKernelHandle m_hPort;                  // the completion port of the open file
     CKernelHandle m_hFile;
     DWORD m_dwIoError;
 };

@@ -5,11 +5,38 @@
 #include "common/TextUtil.h"
 #include <mmsystem.h>
 #include <process.h>
+#include <new>
 
 namespace {
 
 const UINT kLogLevel = 0x4200;
-const DWORD kPausePoll = 500;  // a paused upload looks at its queue this often
+const DWORD kPausePoll = 500;   // a paused upload looks at its queue this often
+const DWORD kQueueLook = 10;    // a running worker looks at its queue at least this often (ms)
+const DWORD kFlushAge = 100;    // received bytes reach the disk and the counts within this (ms)
+const UINT kBlockSize = 1024 * 1024;  // a download's gathered write, an upload's read-ahead
+
+// A worker's block of the file: as large as the rest of the file needs, at most kBlockSize; the
+// item's own frame buffer when the system has no memory to give.
+class CBlock {
+public:
+    CBlock(LONGLONG rest, BYTE* fallback, UINT fallbackSize) {
+        ULONGLONG want = rest > 0 ? static_cast<ULONGLONG>(rest) : 0;
+        if (want < QV_FILE_PIECE) want = QV_FILE_PIECE;
+        if (want > kBlockSize) want = kBlockSize;
+        m_owned.reset(new (std::nothrow) char[static_cast<size_t>(want)]);
+        m_data = m_owned ? m_owned.get() : reinterpret_cast<char*>(fallback);
+        m_size = m_owned ? static_cast<UINT>(want) : fallbackSize;
+    }
+    CBlock(const CBlock&) = delete;
+    CBlock& operator=(const CBlock&) = delete;
+    char* Data() const { return m_data; }
+    UINT Size() const { return m_size; }
+
+private:
+    std::unique_ptr<char[]> m_owned;
+    char* m_data;
+    UINT m_size;
+};
 
 // The multimedia timer's resolution at 1 ms while an upload runs, so that its pause between
 // frames is about 1 ms and not a whole scheduler tick.
@@ -107,6 +134,7 @@ long CQuarvFileTransfer::SendMessage(UINT message, WPARAM code, LPARAM lParam) {
         return 0;
     }
     PostThreadMessageW(id, WM_QUARV_COMMAND, code, lParam);
+    InterlockedExchange(&m_nPosted, 1);  // the worker looks at its queue on its next piece
     if (code == MM_CANCEL && m_hWorker && id != GetCurrentThreadId()) WaitForSingleObject(m_hWorker.Get(), 1000);
     return 0;
 }
@@ -139,9 +167,7 @@ void CQuarvFileTransfer::Close() {
 }
 
 void CQuarvFileTransfer::SetPaused(bool paused) {
-    volatile LONG* flags = reinterpret_cast<volatile LONG*>(&m_nFlags);
-    if (paused) InterlockedOr(flags, static_cast<LONG>(ITEM_PAUSED));
-    else InterlockedAnd(flags, ~static_cast<LONG>(ITEM_PAUSED));
+    ChangeFlags(~ITEM_PAUSED, paused ? ITEM_PAUSED : 0);
     InterlockedExchange(&m_nPaused, paused ? 1 : 0);
 }
 
@@ -164,6 +190,17 @@ bool CQuarvFileTransfer::TakeMessages(bool upload, bool* cancelled) {
         else if (upload && msg.wParam == MM_RESUME) SetPaused(false);
     }
     return true;
+}
+
+bool CQuarvFileTransfer::Steer(bool upload, bool* cancelled, DWORD* lastLook) {
+    *cancelled = false;
+    if (m_nStop) return false;
+    // A look at the queue is a call into the system: made when something was posted, and now
+    // and then for messages that came some other way.
+    DWORD now = timeGetTime();
+    if (!(m_nPosted && InterlockedExchange(&m_nPosted, 0)) && now - *lastLook < kQueueLook) return true;
+    *lastLook = now;
+    return TakeMessages(upload, cancelled);
 }
 
 // ---- Workers --------------------------------------------------------------------------------
@@ -237,9 +274,13 @@ CQuarvFileTransfer::Outcome CQuarvFileTransfer::SendEndFrame(CQuarvSocket* socke
 CQuarvFileTransfer::Outcome CQuarvFileTransfer::RunUpload(CQuarvSocket* socket) {
     WriteLog(kLogLevel, L"Upload Sequence %d.", m_nSequence);
     TimerResolution resolution;
+    // The file is read ahead a block at a time and each frame is sent from memory.
+    CBlock block(m_nSize - GetDone(), m_buffer, QV_FILE_PIECE);
+    UINT have = 0, at = 0;  // bytes of the block, and where the next frame starts
+    DWORD lastLook = timeGetTime();
     for (;;) {
         bool cancelled = false;
-        if (!TakeMessages(true, &cancelled)) {
+        if (!Steer(true, &cancelled, &lastLook)) {
             if (!cancelled) {
                 // The item goes before its file is done: no end frame may claim the file whole.
                 GetSocketManager()->Drop();
@@ -252,51 +293,98 @@ CQuarvFileTransfer::Outcome CQuarvFileTransfer::RunUpload(CQuarvSocket* socket) 
             MsgWaitForMultipleObjects(1, &stop, FALSE, kPausePoll, QS_POSTMESSAGE);
             continue;
         }
-        UINT n = Read(0);
-        if (n == 0) {
-            if (IsIoError()) {
-                // Not the end of the file: the server must not take the part it has as the
-                // whole, so the file ends without its end frame and the channel goes with it.
-                WriteLog(kLogLevel, L"[E] Upload %s: the local file cannot be read, %s", m_szName,
-                         GetErrorText(GetIoError()).GetString());
-                GetSocketManager()->Drop();
-                return OUTCOME_ERROR;
+        if (at == have) {
+            at = 0;
+            have = ReadInto(block.Data(), block.Size());
+            if (have == 0) {
+                if (IsIoError()) {
+                    // Not the end of the file: the server must not take the part it has as the
+                    // whole, so the file ends without its end frame and the channel goes with it.
+                    WriteLog(kLogLevel, L"[E] Upload %s: the local file cannot be read, %s", m_szName,
+                             GetErrorText(GetIoError()).GetString());
+                    GetSocketManager()->Drop();
+                    return OUTCOME_ERROR;
+                }
+                return SendEndFrame(socket);
             }
-            return SendEndFrame(socket);
         }
-        int result = socket->Send(m_buffer, static_cast<int>(n));
+        UINT n = have - at < QV_FILE_PIECE ? have - at : QV_FILE_PIECE;
+        int result = socket->Send(block.Data() + at, static_cast<int>(n));
         if (result < 0) {
             WriteLog(kLogLevel, L"[E] Upload %s: a frame failed, %d.", m_szName, result);
             GetSocketManager()->Drop();
             return OUTCOME_ERROR;
         }
+        at += n;
         Count(n);
         Sleep(1);
     }
 }
 
+// Frames are gathered into large writes. What is held is written and counted before anything is
+// reported and at least every kFlushAge, so the done count never runs ahead of the file on disk
+// and a stop anywhere resumes from it.
 CQuarvFileTransfer::Outcome CQuarvFileTransfer::RunDownload(CQuarvSocket* socket) {
+    CBlock block(m_nSize - GetDone(), m_buffer, QV_FILE_PIECE);
+    char* const data = block.Data();
+    UINT held = 0;
+    DWORD heldSince = 0;
     bool writeFailed = false;
+    auto flush = [&] {
+        if (held > 0 && !writeFailed) {
+            UINT written = Write(data, held);
+            if (written > 0) Count(written);
+            if (written != held) {
+                writeFailed = true;
+                WriteLog(kLogLevel, L"[E] Download %s: %u of %u bytes written, %s", m_szName, written, held,
+                         GetErrorText(GetIoError()).GetString());
+            }
+        }
+        held = 0;
+    };
+    DWORD lastLook = timeGetTime();
+    DWORD waited = 0;  // spent on the current read in short waits that let held bytes go to disk
     for (;;) {
         bool cancelled = false;
-        if (!TakeMessages(false, &cancelled)) {
+        if (!Steer(false, &cancelled, &lastLook)) {
+            flush();
             // The rest of the file is still on its way and could not be told from the next
             // file's frames: the channel goes.
             GetSocketManager()->Drop();
             return (cancelled && !writeFailed) ? OUTCOME_END : OUTCOME_ERROR;
         }
-        int n = socket->Receive(m_buffer, QV_FILE_PIECE);
-        if (n > 0) {
-            if (writeFailed) continue;  // the rest of the file is read only to stay in step
-            UINT written = Write(m_buffer, static_cast<UINT>(n));
-            if (written > 0) Count(written);
-            if (written != static_cast<UINT>(n)) {
-                writeFailed = true;
-                WriteLog(kLogLevel, L"[E] Download %s: %u of %d bytes written, %s", m_szName, written, n,
-                         GetErrorText(GetIoError()).GetString());
+        if (held > 0 && block.Size() - held < QV_FILE_PIECE) flush();
+        const DWORD full = socket->GetReceiveTimeout();
+        DWORD wait = waited < full ? full - waited : 0;
+        bool early = false;
+        // A frame that came in part lies behind the held bytes: they go to disk once it is whole.
+        if (held > 0 && socket->GetPayloadReceived() == 0) {
+            DWORD age = timeGetTime() - heldSince;
+            if (age >= kFlushAge) {
+                flush();
+                continue;
             }
+            if (kFlushAge - age < wait) {
+                wait = kFlushAge - age;
+                early = true;
+            }
+        }
+        int n = socket->Receive(data + held, QV_FILE_PIECE, wait);
+        if (n == -WSAETIMEDOUT && early) {
+            // Quiet for a while: what is held goes to disk (unless a frame came in part), and the
+            // read waits on for the rest of its time.
+            waited += wait;
+            if (socket->GetPayloadReceived() == 0) flush();
             continue;
         }
+        waited = 0;
+        if (n > 0) {
+            if (writeFailed) continue;  // the rest of the file is read only to stay in step
+            if (held == 0) heldSince = timeGetTime();
+            held += static_cast<UINT>(n);
+            continue;
+        }
+        flush();
         if (n == 0) return writeFailed ? OUTCOME_ERROR : OUTCOME_END;
         // The server sends nothing while the download is paused: only its time-out is waited out.
         if (n == -WSAETIMEDOUT && IsPaused()) continue;

@@ -67,7 +67,8 @@ private:
     // Takes the worker's queued messages; false when the worker must stop (cancel, or the item
     // goes). Pause and resume change the upload's state.
     bool TakeMessages(bool upload, bool* cancelled);
-    void ClearWorker();
+    // The same, made only when something was posted or a while has passed since the last look.
+    bool Steer(bool upload, bool* cancelled, DWORD* lastLook);
     void Count(UINT bytes);
     void SetPaused(bool paused);
 
@@ -84,4 +85,5 @@ private:
     CQuarvParse m_request;          // a download's pause or resume, posted to the owner
     CQuarvFile* m_pTotal;           // the queue's total item; not owned
     volatile LONG m_nPaused;
+    volatile LONG m_nPosted = 0;    // set beside each post to the worker's queue
 };

@@ -21,12 +21,19 @@ namespace {
 // The live count, the unique numbers and the start and stop of Winsock change together.
 SRWLOCK g_lifeLock = SRWLOCK_INIT;
 
-// One overlapped operation's event, closed on every path.
+// One overlapped operation with the socket's spare event: made once and used again by every
+// later operation (making and closing an event costs a call into the system each), a second
+// one only while two operations of the socket overlap.
 class OverlappedEvent {
 public:
-    OverlappedEvent() { m_ov.hEvent = WSACreateEvent(); }
+    explicit OverlappedEvent(std::atomic<HANDLE>& spare) : m_spare(spare) {
+        m_ov.hEvent = spare.exchange(nullptr);
+        if (!m_ov.hEvent) m_ov.hEvent = WSACreateEvent();
+    }
     ~OverlappedEvent() {
-        if (m_ov.hEvent != WSA_INVALID_EVENT) WSACloseEvent(m_ov.hEvent);
+        if (m_ov.hEvent == WSA_INVALID_EVENT) return;
+        HANDLE none = nullptr;
+        if (!m_spare.compare_exchange_strong(none, m_ov.hEvent)) WSACloseEvent(m_ov.hEvent);
     }
     OverlappedEvent(const OverlappedEvent&) = delete;
     OverlappedEvent& operator=(const OverlappedEvent&) = delete;
@@ -35,16 +42,43 @@ public:
     bool IsValid() const { return m_ov.hEvent != WSA_INVALID_EVENT; }
 
 private:
+    std::atomic<HANDLE>& m_spare;
     WSAOVERLAPPED m_ov{};
 };
+
+// Whether the operation is over: its bytes in *result, or its -error; false while it runs.
+bool IsFinished(SOCKET handle, WSAOVERLAPPED* ov, int* result) {
+    DWORD bytes = 0, flags = 0;
+    if (WSAGetOverlappedResult(handle, ov, &bytes, FALSE, &flags)) {
+        *result = static_cast<int>(bytes);
+        return true;
+    }
+    int error = WSAGetLastError();
+    if (error == WSA_IO_INCOMPLETE) return false;
+    *result = -(error ? error : WSA_OPERATION_ABORTED);
+    return true;
+}
 
 // Waits for an overlapped operation for at most the time-out, or until the abort event is set;
 // an operation that has not completed then is cancelled and waited for, so that its buffers and
 // event may go. The bytes moved, or -error (-WSAETIMEDOUT after the time-out).
 int FinishOverlapped(SOCKET handle, OverlappedEvent& ov, DWORD timeout, HANDLE abort) {
     HANDLE waits[2] = {ov.Event(), abort};
-    DWORD result = WaitForMultipleObjects(abort ? 2 : 1, waits, FALSE, timeout);
-    if (result != WAIT_OBJECT_0) CancelIoEx(reinterpret_cast<HANDLE>(handle), ov.Get());
+    const DWORD start = timeGetTime();
+    DWORD result;
+    int finished = 0;
+    for (;;) {
+        DWORD elapsed = timeGetTime() - start;
+        DWORD left = timeout == INFINITE ? INFINITE : (elapsed < timeout ? timeout - elapsed : 0);
+        result = WaitForMultipleObjects(abort ? 2 : 1, waits, FALSE, left);
+        if (result != WAIT_OBJECT_0) break;
+        if (IsFinished(handle, ov.Get(), &finished)) return finished;
+        // A signal that an earlier operation left on the reused event: clear it, and look again
+        // in case the operation ended in between.
+        ResetEvent(ov.Event());
+        if (IsFinished(handle, ov.Get(), &finished)) return finished;
+    }
+    CancelIoEx(reinterpret_cast<HANDLE>(handle), ov.Get());
     DWORD bytes = 0, flags = 0;
     if (WSAGetOverlappedResult(handle, ov.Get(), &bytes, TRUE, &flags)) return static_cast<int>(bytes);
     int error = WSAGetLastError();
@@ -98,6 +132,7 @@ void CQuarvSocket::Construct(SOCKET socket, CWnd* owner) {
 CQuarvSocket::~CQuarvSocket() {
     // Every helper thread ends before the object goes: none is left running on it.
     StopAllHelpers();
+    if (HANDLE spare = m_hSpareEvent.exchange(nullptr)) WSACloseEvent(spare);
     EnterCriticalSection(&m_csHandle);
     for (const Retired& r : m_retired) closesocket(r.handle);
     m_retired.clear();
@@ -235,6 +270,11 @@ SOCKET CQuarvSocket::MakeSocket(DWORD receiveTimeout, int* optionError) {
         WriteLog(kLogLevel, L"[M] The Error to set the socket option, [%d] %s", __LINE__,
                  ErrorText(*optionError).GetString());
     }
+    // Every send is a whole line or frame: it goes at once rather than waiting for the peer's
+    // acknowledgement of the one before (an end frame right after a file's last frame, the next
+    // request right after a closing one).
+    BOOL noDelay = TRUE;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
     return s;
 }
 
@@ -387,7 +427,7 @@ void CQuarvSocket::SetReceiveTimeout(DWORD milliseconds) {
 int CQuarvSocket::SendBuffers(SOCKET handle, WSABUF* buffers, DWORD count, HANDLE abort) {
     DWORD total = 0;
     for (DWORD i = 0; i < count; ++i) total += buffers[i].len;
-    OverlappedEvent ov;
+    OverlappedEvent ov(m_hSpareEvent);
     if (!ov.IsValid()) return -WSAGetLastError();
     DWORD sent = 0;
     // One call with every piece: lines and frames of two threads never interleave.
@@ -398,7 +438,7 @@ int CQuarvSocket::SendBuffers(SOCKET handle, WSABUF* buffers, DWORD count, HANDL
     // thread, or for a socket without an owner any thread that has windows. (The owner is known
     // by its handle: other threads send too and must not touch the owner object.)
     bool windowThread = m_hOwnerWnd ? IsOnThreadOf(m_hOwnerWnd) : ThreadHasWindows();
-    DWORD timeout = windowThread ? m_dwUiSendTimeout : INFINITE;
+    DWORD timeout = windowThread ? m_dwUiSendTimeout.load() : INFINITE;
     int result = FinishOverlapped(handle, ov, timeout, abort);
     if (result >= 0 && static_cast<DWORD>(result) == total) return result;
     // Part of the bytes may have gone: the stream is out of step, so the connection ends here.
@@ -448,7 +488,7 @@ int CQuarvSocket::SendLine(CQuarvParse* record, HANDLE abort) {
 // ---- Receiving ----------------------------------------------------------------------------
 
 int CQuarvSocket::ReadSome(SOCKET handle, char* buffer, int length, DWORD timeout) {
-    OverlappedEvent ov;
+    OverlappedEvent ov(m_hSpareEvent);
     if (!ov.IsValid()) return -WSAGetLastError();
     WSABUF piece;
     piece.len = static_cast<ULONG>(length);
@@ -469,18 +509,24 @@ int CQuarvSocket::TakeAhead(char* buffer, int length) {
     return static_cast<int>(n);
 }
 
-// Up to length bytes of the stream for the frame reader. A blocking socket reads ahead, so that
-// a run of small frames costs one receive rather than two each; an owned socket reads only what
-// it needs, since its owner learns of further bytes from FD_READ alone.
-int CQuarvSocket::ReadStream(SOCKET handle, char* buffer, int length) {
+// Up to length bytes of the stream for the frame and line readers. A blocking socket reads ahead
+// (at most `most` bytes at a time), so that a run of frames or a whole reply costs one receive;
+// an owned socket reads only what it needs, since its owner learns of further bytes from FD_READ.
+int CQuarvSocket::ReadStream(SOCKET handle, char* buffer, int length, DWORD timeout, DWORD most) {
     if (m_nAheadEnd > m_nAheadBegin) return TakeAhead(buffer, length);
-    if (m_pOwner || length >= SOCK_AHEAD_SIZE) return ReadSome(handle, buffer, length, m_dwReceiveTimeout);
-    if (m_ahead.empty()) m_ahead.resize(SOCK_AHEAD_SIZE);
-    int n = ReadSome(handle, m_ahead.data(), SOCK_AHEAD_SIZE, m_dwReceiveTimeout);
+    if (m_pOwner) return ReadSome(handle, buffer, length, timeout);
+    const DWORD ahead = m_nAheadSize < most ? m_nAheadSize.load() : most;
+    if (static_cast<DWORD>(length) >= ahead) return ReadSome(handle, buffer, static_cast<int>(ahead), timeout);
+    if (m_ahead.size() < ahead) std::vector<char>(ahead).swap(m_ahead);
+    int n = ReadSome(handle, m_ahead.data(), static_cast<int>(ahead), timeout);
     if (n <= 0) return n;
     m_nAheadBegin = 0;
     m_nAheadEnd = static_cast<DWORD>(n);
     return TakeAhead(buffer, length);
+}
+
+void CQuarvSocket::SetReadAhead(DWORD bytes) {
+    m_nAheadSize = bytes < 1 ? 1 : (bytes > SOCK_AHEAD_SIZE ? SOCK_AHEAD_SIZE : bytes);
 }
 
 void CQuarvSocket::EndFrame() {
@@ -489,7 +535,9 @@ void CQuarvSocket::EndFrame() {
     RemoveStatus(SOCK_STATUS_RECEIVING);
 }
 
-int CQuarvSocket::Receive(void* buffer, int size) {
+int CQuarvSocket::Receive(void* buffer, int size) { return Receive(buffer, size, m_dwReceiveTimeout); }
+
+int CQuarvSocket::Receive(void* buffer, int size, DWORD timeout) {
     LONG generation = 0;
     Use use(*this, &generation);
     if (!use.Handle()) return SOCK_ERROR_FRAME_NO_SOCKET;
@@ -506,7 +554,7 @@ int CQuarvSocket::Receive(void* buffer, int size) {
     if (m_nReceiveState == RECV_STATE_HEADER) {
         while (m_nReceived < 4) {
             int n = ReadStream(use.Handle(), reinterpret_cast<char*>(m_szHeader) + m_nReceived,
-                               static_cast<int>(4 - m_nReceived));
+                               static_cast<int>(4 - m_nReceived), timeout, SOCK_AHEAD_SIZE);
             if (n < 0) return n;  // a time-out leaves the frame where it stopped
             if (n == 0) {
                 EndFrame();
@@ -529,7 +577,8 @@ int CQuarvSocket::Receive(void* buffer, int size) {
     }
     char* payload = static_cast<char*>(buffer);
     while (m_nReceived < m_nFrameLength) {
-        int n = ReadStream(use.Handle(), payload + m_nReceived, static_cast<int>(m_nFrameLength - m_nReceived));
+        int n = ReadStream(use.Handle(), payload + m_nReceived, static_cast<int>(m_nFrameLength - m_nReceived),
+                           timeout, SOCK_AHEAD_SIZE);
         if (n < 0) return n;
         if (n == 0) {
             EndFrame();
@@ -566,7 +615,8 @@ int CQuarvSocket::ReadStep(SOCKET handle) {
             return error == WSAEWOULDBLOCK ? 0 : -error;
         }
     } else {
-        n = ReadSome(handle, m_szChunk, SOCK_CHUNK_SIZE, m_dwReceiveTimeout);
+        // A blocking socket reads lines ahead as it reads frames: one receive for a whole reply.
+        n = ReadStream(handle, m_szChunk, SOCK_CHUNK_SIZE, m_dwReceiveTimeout, SOCK_LINE_SIZE);
         if (n < 0) return n;
     }
     if (n == 0) {

@@ -6,7 +6,9 @@
 #include <winsock2.h>
 #endif
 #include "frame/Frame.h"
+#include "frame/UniqueHandle.h"
 #include "common/CommandCodes.h"
+#include <atomic>
 #include <vector>
 
 class CQuarvParse;
@@ -66,7 +68,7 @@ struct in_addr;
 
 #define SOCK_LINE_SIZE 8192   // a received line with its line feed
 #define SOCK_CHUNK_SIZE 16    // one step of the line reader
-#define SOCK_AHEAD_SIZE 65536 // read-ahead of a blocking socket's frame reader
+#define SOCK_AHEAD_SIZE (1024 * 1024)  // the most a blocking socket reads ahead at once
 #define SOCK_RECEIVE_TIMEOUT 60000
 #define SOCK_UI_SEND_TIMEOUT 10000  // a send on the owner window's thread
 #define SOCK_RECONNECT_INTERVAL 60000
@@ -113,6 +115,9 @@ public:
     int Send(CQuarvParse* record);
     // One whole frame into the buffer; its length (0 for the end frame).
     int Receive(void* buffer, int size);
+    // The same with a time-out of its own for each read in place of the socket's; a read that
+    // waits it out gives -WSAETIMEDOUT and leaves the frame where it stopped, for the next call.
+    int Receive(void* buffer, int size, DWORD timeout);
     // Towards the next line feed; the line's length once a line is complete and parsed into
     // the record, 0 while it is not.
     int Receive(CQuarvParse* record);
@@ -122,6 +127,9 @@ public:
     DWORD AddStatus(DWORD bits);
     DWORD RemoveStatus(DWORD bits);
     BOOL IsComplete() const { return m_nReceiveState == RECV_STATE_COMPLETE; }
+    // Bytes of the frame in progress already in the caller's buffer: the next Receive must be
+    // given the same buffer while this is not 0. For the thread that reads the frames.
+    DWORD GetPayloadReceived() const { return m_nReceiveState == RECV_STATE_PAYLOAD ? m_nReceived : 0; }
     BOOL IsConnection() const;
     BOOL IsTransferFile() const;
     BOOL IsLogin() const;
@@ -162,6 +170,10 @@ public:
     // of the reconnect thread's tries.
     void SetSendTimeout(DWORD milliseconds) { m_dwUiSendTimeout = milliseconds; }
     void SetReceiveTimeout(DWORD milliseconds);
+    DWORD GetReceiveTimeout() const { return m_dwReceiveTimeout; }
+    // The most one read of a blocking socket takes off the stream (1 to SOCK_AHEAD_SIZE); a line
+    // read takes at most a line's worth of it.
+    void SetReadAhead(DWORD bytes);
     void SetReconnectInterval(DWORD milliseconds) { m_dwReconnectInterval = milliseconds; }
 
     static UINT m_nSocketConnectionCnt;
@@ -172,9 +184,9 @@ public:
 
 private:
     struct Helper {
-        HANDLE thread = nullptr;
+        CKernelHandle thread;
         DWORD id = 0;
-        HANDLE stop = nullptr;  // set when the thread must leave a send or a connect at once
+        CKernelHandle stop;  // set when the thread must leave a send or a connect at once
         volatile LONG ended = 0;  // set by the thread when its body is done
     };
     struct Retired {
@@ -212,7 +224,7 @@ private:
     void DropLocked();
 
     int ReadSome(SOCKET handle, char* buffer, int length, DWORD timeout);
-    int ReadStream(SOCKET handle, char* buffer, int length);
+    int ReadStream(SOCKET handle, char* buffer, int length, DWORD timeout, DWORD most);
     int TakeAhead(char* buffer, int length);
     int SendBuffers(SOCKET handle, struct _WSABUF* buffers, DWORD count, HANDLE abort);
     int SendLine(CQuarvParse* record, HANDLE abort);
@@ -255,16 +267,18 @@ private:
     std::vector<char> m_ahead;
     DWORD m_nAheadBegin = 0;
     DWORD m_nAheadEnd = 0;
+    std::atomic<DWORD> m_nAheadSize{SOCK_AHEAD_SIZE};
+    std::atomic<HANDLE> m_hSpareEvent{nullptr};  // the event of the socket's overlapped calls
     volatile LONG m_nStatus = 0;
     DWORD m_nReceiveState = RECV_STATE_IDLE;
     SOCKET m_hSocket = 0;
     int m_nFramesReceived = 0;
-    volatile DWORD m_dwLastActivity = 0;
+    std::atomic<DWORD> m_dwLastActivity{0};
     Helper m_keepAlive;
     Helper m_receive;
     Helper m_reconnect;
     UINT m_nUniqueNumber = 0;
-    volatile DWORD m_nType = SOCK_TYPE_MAIN;
+    std::atomic<DWORD> m_nType{SOCK_TYPE_MAIN};
 
     CRITICAL_SECTION m_csHandle;   // m_hSocket, m_nUsers, m_nGeneration, m_retired
     CRITICAL_SECTION m_csThreads;  // the helper registrations
@@ -272,8 +286,8 @@ private:
     volatile LONG m_nGeneration = 0;  // one per connection the handle has carried
     LONG m_nStreamGeneration = 0;     // the connection the held line and frame belong to
     std::vector<Retired> m_retired;   // dropped while a call still used them
-    DWORD m_dwUiSendTimeout = SOCK_UI_SEND_TIMEOUT;
-    DWORD m_dwReceiveTimeout = SOCK_RECEIVE_TIMEOUT;
-    DWORD m_dwReconnectInterval = SOCK_RECONNECT_INTERVAL;
-    HWND volatile m_hOwnerWnd = nullptr;  // the owner's window, for the calls of other threads
+    std::atomic<DWORD> m_dwUiSendTimeout{SOCK_UI_SEND_TIMEOUT};
+    std::atomic<DWORD> m_dwReceiveTimeout{SOCK_RECEIVE_TIMEOUT};
+    std::atomic<DWORD> m_dwReconnectInterval{SOCK_RECONNECT_INTERVAL};
+    std::atomic<HWND> m_hOwnerWnd{nullptr};  // the owner's window, for the calls of other threads
 };

@@ -14,12 +14,11 @@ CQuarvSocketManager* GetSocketManager() {
     return &manager;
 }
 
-CQuarvSocketManager::CQuarvSocketManager() : m_pSocket(new CQuarvSocket()), m_bConnected(FALSE) {}
+CQuarvSocketManager::CQuarvSocketManager() : m_pSocket(std::make_unique<CQuarvSocket>()), m_bConnected(FALSE) {}
 
 CQuarvSocketManager::~CQuarvSocketManager() {
     // At the module's end: a channel that the last run left open is closed.
     if (m_pSocket->GetHandle()) m_pSocket->Close();
-    delete m_pSocket;
 }
 
 BOOL CQuarvSocketManager::IsConnected() const {

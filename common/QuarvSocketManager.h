@@ -2,6 +2,7 @@
 // Owner of the process's one transfer channel: the second connection to the main server (port
 // 9902) on which file contents travel as binary frames.
 #include "common/QuarvSocket.h"
+#include <memory>
 
 #define QV_CHANNEL_GREETING_SIZE 200  // the greeting and the answer frame hold at most this
 
@@ -27,14 +28,14 @@ public:
     void Drop();
 
     // The channel's socket, for the workers (one worker at a time uses it).
-    CQuarvSocket* GetSocket() const { return m_pSocket; }
+    CQuarvSocket* GetSocket() const { return m_pSocket.get(); }
     BOOL IsConnected() const;
 
 private:
     int Fail(int result);
     void LogFrame(int result, const char* bytes);
 
-    CQuarvSocket* m_pSocket;     // blocking: it has no owner window
+    const std::unique_ptr<CQuarvSocket> m_pSocket;  // blocking: it has no owner window
     volatile LONG m_bConnected;  // changed by the UI thread and, through Drop, by workers
 };
 

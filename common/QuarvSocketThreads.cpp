@@ -75,27 +75,19 @@ const DWORD kKeepAliveAllowance = 500;
 // ---- Registration -------------------------------------------------------------------------
 
 int CQuarvSocket::StartHelper(Helper& helper, unsigned(__stdcall* proc)(void*)) {
-    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    CKernelHandle stop(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    CKernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!stop || !ready) return SOCK_ERROR_THREAD;
     unsigned id = 0;
-    HANDLE thread = nullptr;
-    if (stop && ready) {
-        helper.ended = 0;
-        StartArgs args{this, ready, stop, &helper.ended};
-        thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, proc, &args, 0, &id));
-        if (thread) {
-            HANDLE waits[2] = {ready, thread};
-            WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-        }
-    }
-    if (ready) CloseHandle(ready);
-    if (!thread) {
-        if (stop) CloseHandle(stop);
-        return SOCK_ERROR_THREAD;
-    }
-    helper.thread = thread;
+    helper.ended = 0;
+    StartArgs args{this, ready.Get(), stop.Get(), &helper.ended};
+    CKernelHandle thread(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, proc, &args, 0, &id)));
+    if (!thread) return SOCK_ERROR_THREAD;
+    HANDLE waits[2] = {ready.Get(), thread.Get()};
+    WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    helper.thread = std::move(thread);
     helper.id = id;
-    helper.stop = stop;
+    helper.stop = std::move(stop);
     return 0;
 }
 
@@ -104,34 +96,32 @@ void CQuarvSocket::StopHelper(Helper& helper, WPARAM wParam, LPARAM lParam, DWOR
     PostThreadMessageW(helper.id, WM_QUARV_COMMAND, wParam, lParam);
     if (helper.id == GetCurrentThreadId()) {
         // A thread cannot wait for itself: it ends on the message and is forgotten later.
-        SetEvent(helper.stop);
+        SetEvent(helper.stop.Get());
         return;
     }
-    if (WaitForSingleObject(helper.thread, allowance) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(helper.thread.Get(), allowance) != WAIT_OBJECT_0) {
         // Still inside a send or a connect: take it out of there, then wait for its end.
-        SetEvent(helper.stop);
-        WaitForSingleObject(helper.thread, INFINITE);
+        SetEvent(helper.stop.Get());
+        WaitForSingleObject(helper.thread.Get(), INFINITE);
     }
     Forget(helper);
 }
 
 bool CQuarvSocket::IsRunning(const Helper& helper) {
-    return helper.thread && WaitForSingleObject(helper.thread, 0) == WAIT_TIMEOUT;
+    return helper.thread && WaitForSingleObject(helper.thread.Get(), 0) == WAIT_TIMEOUT;
 }
 
 void CQuarvSocket::Forget(Helper& helper) {
-    if (helper.thread) CloseHandle(helper.thread);
-    if (helper.stop) CloseHandle(helper.stop);
-    helper.thread = nullptr;
+    helper.thread.Reset();
     helper.id = 0;
-    helper.stop = nullptr;
+    helper.stop.Reset();
     helper.ended = 0;
 }
 
 void CQuarvSocket::Reap(Helper& helper) {
     if (!helper.thread || (!helper.ended && IsRunning(helper))) return;
     // Its body is done: the rest is the thread's exit.
-    WaitForSingleObject(helper.thread, INFINITE);
+    WaitForSingleObject(helper.thread.Get(), INFINITE);
     Forget(helper);
 }
 
@@ -189,7 +179,7 @@ long CQuarvSocket::SendMessage(UINT message, WPARAM code, LPARAM subCode) {
 int CQuarvSocket::CheckError(DWORD status, int error) {
     EnterCriticalSection(&m_csThreads);
     Reap(m_reconnect);
-    bool reconnecting = m_reconnect.thread != nullptr;
+    bool reconnecting = static_cast<bool>(m_reconnect.thread);
     LeaveCriticalSection(&m_csThreads);
     if (error == 0 || reconnecting || (status & SOCK_STATUS_EXITING)) return -error;
     WriteLog(kLogLevel, L"[M] Start reconnect thread, Socket State : 0x%08x, Error : %d, Message : %s", status, error,
@@ -269,7 +259,7 @@ void CQuarvSocket::RunReconnect(HANDLE stop) {
     const DWORD interval = m_dwReconnectInterval;
     DWORD lastTry = timeGetTime() - interval - 1;  // the first try comes at once
     Drop();
-    WriteLog(kLogLevel, L"[M] Start the thread to reconnect the closed socket, Type : %08x, State : %08x.", m_nType,
+    WriteLog(kLogLevel, L"[M] Start the thread to reconnect the closed socket, Type : %08x, State : %08x.", m_nType.load(),
              GetStatus());
     bool connected = false;
     for (;;) {
@@ -280,21 +270,21 @@ void CQuarvSocket::RunReconnect(HANDLE stop) {
             if (msg.lParam == MM_END) {
                 end = true;
             } else if (msg.lParam == MM_ERROR) {
-                WriteLog(kLogLevel, L"[M] Error reconnection, Type : %08x, State : %08x.", m_nType, GetStatus());
+                WriteLog(kLogLevel, L"[M] Error reconnection, Type : %08x, State : %08x.", m_nType.load(), GetStatus());
                 Drop();
             }
         }
         if (end) break;
         if (timeGetTime() - lastTry > interval) {
             lastTry = timeGetTime();
-            WriteLog(kLogLevel, L"[M] Try to connect, Type : %08x, Time : %08x.", m_nType, lastTry);
+            WriteLog(kLogLevel, L"[M] Try to connect, Type : %08x, Time : %08x.", m_nType.load(), lastTry);
             TryResult result = TryReconnect(stop);
             if (result == TRY_CONNECTED) {
                 connected = true;
                 break;
             }
             if (result == TRY_STOPPED) break;
-            WriteLog(kLogLevel, L"[M] Error reconnection, Type : %08x, State : %08x.", m_nType, GetStatus());
+            WriteLog(kLogLevel, L"[M] Error reconnection, Type : %08x, State : %08x.", m_nType.load(), GetStatus());
         }
         MsgWaitForMultipleObjects(1, &stop, FALSE, 10, QS_ALLPOSTMESSAGE);
     }
@@ -315,8 +305,10 @@ CQuarvSocket::TryResult CQuarvSocket::TryReconnect(HANDLE stop) {
         return TRY_FAILED;
     }
     int optionError = 0;
-    SOCKET s = MakeSocket(m_dwReceiveTimeout, &optionError);
-    if (s == INVALID_SOCKET) return TRY_FAILED;
+    // The try's own socket until the object takes it: closed on every other way out.
+    CSocketHandle held(MakeSocket(m_dwReceiveTimeout, &optionError));
+    if (!held) return TRY_FAILED;
+    const SOCKET s = held.Get();
     u_long nonBlocking = 1;
     ioctlsocket(s, FIONBIO, &nonBlocking);
     int error = 0;
@@ -326,10 +318,7 @@ CQuarvSocket::TryResult CQuarvSocket::TryReconnect(HANDLE stop) {
             error = WSAETIMEDOUT;
             DWORD start = timeGetTime();
             while (timeGetTime() - start < kConnectTryLimit) {
-                if (IsSet(stop)) {
-                    closesocket(s);
-                    return TRY_STOPPED;
-                }
+                if (IsSet(stop)) return TRY_STOPPED;
                 fd_set writable, failed;
                 FD_ZERO(&writable);
                 FD_ZERO(&failed);
@@ -358,7 +347,6 @@ CQuarvSocket::TryResult CQuarvSocket::TryReconnect(HANDLE stop) {
         WriteLog(kLogLevel,
                  L"[M] Socket connection error, line : %d, number : %d, block : %d, pending : %d, Message : %s",
                  __LINE__, error, WSAEWOULDBLOCK, WSA_IO_PENDING, ErrorText(error).GetString());
-        closesocket(s);
         return TRY_FAILED;
     }
     HWND window = m_hOwnerWnd;
@@ -366,11 +354,9 @@ CQuarvSocket::TryResult CQuarvSocket::TryReconnect(HANDLE stop) {
         nonBlocking = 0;
         ioctlsocket(s, FIONBIO, &nonBlocking);
     }
-    if (!InstallIfNone(s)) {
-        // The owner has made a connection of its own meanwhile: this one is not needed.
-        closesocket(s);
-        return TRY_STOPPED;
-    }
+    // The owner may have made a connection of its own meanwhile: then this one is not needed.
+    if (!InstallIfNone(s)) return TRY_STOPPED;
+    held.Release();  // the object's now
     // Connected again: the owner's bits stay (a login, a transfer), the reconnection is marked.
     LONG old, word;
     do {

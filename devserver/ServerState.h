@@ -2,6 +2,7 @@
 // What the stand-in's threads share: options, data, open connections and transfer channels.
 #include "devserver/DevServer.h"
 #include "devserver/Store.h"
+#include "frame/UniqueHandle.h"
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -27,13 +28,14 @@ struct Connection {
     std::mutex sendMutex;    // one writer at a time: the session and the test controls
 };
 
-// One file to move on a transfer channel, queued by the main session that granted it.
+// One file to move on a transfer channel, queued by the main session that granted it. Move-only:
+// the job is the one owner of its file, which closes with it.
 struct TransferJob {
     enum Kind { DOWNLOAD, UPLOAD };
     Kind kind = DOWNLOAD;
-    int sequence = 0;                    // the "num" of the reply that started it
-    HANDLE file = INVALID_HANDLE_VALUE;  // owned by the job: read for a download, written for an upload
-    long long offset = 0;                // where the bytes start in the file
+    int sequence = 0;      // the "num" of the reply that started it
+    CKernelHandle file;    // read for a download, written for an upload
+    long long offset = 0;  // where the bytes start in the file
 };
 
 // A transfer channel that a client introduced with a number granted to its main session. The

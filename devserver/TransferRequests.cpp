@@ -6,6 +6,7 @@
 #include "devserver/ServerFiles.h"
 #include "devserver/Wire.h"
 #include "common/QuarvParse.h"
+#include "common/TextConvert.h"
 #include <bcrypt.h>
 #include <chrono>
 
@@ -56,7 +57,6 @@ void Reply(MainSession& session, const CQuarvParse& request, const wchar_t* stat
 void ReleaseChannel(MainSession& session) {
     if (!session.channel) return;
     std::lock_guard<std::mutex> lock(session.channel->mutex);
-    for (TransferJob& job : session.channel->jobs) CloseHandle(job.file);
     session.channel->jobs.clear();
     if (session.channel->running) session.channel->cancelled.insert(session.channel->running);
     session.channel->changed.notify_all();
@@ -91,10 +91,11 @@ std::shared_ptr<Channel> FindChannel(MainSession& session) {
     return current;
 }
 
-bool Queue(const std::shared_ptr<Channel>& channel, const TransferJob& job) {
+// Hands the job to the channel; a channel that has gone leaves it (and its file) with the caller.
+bool Queue(const std::shared_ptr<Channel>& channel, TransferJob& job) {
     std::lock_guard<std::mutex> lock(channel->mutex);
     if (channel->gone) return false;
-    channel->jobs.push_back(job);
+    channel->jobs.push_back(std::move(job));
     channel->changed.notify_all();
     return true;
 }
@@ -107,20 +108,20 @@ int NextSequence(Server::State& state) {
 // Queues the open file on the session's channel from the offset and answers the request with the
 // status, the size and the job's sequence; without a channel the file is closed and the request
 // refused with the refusal's status.
-void QueueFile(MainSession& session, const CQuarvParse& request, TransferJob::Kind kind, HANDLE file,
+void QueueFile(MainSession& session, const CQuarvParse& request, TransferJob::Kind kind, CKernelHandle file,
                long long offset, const wchar_t* status, long long size, const wchar_t* refusal) {
     std::shared_ptr<Channel> channel = FindChannel(session);
     TransferJob job;
     job.kind = kind;
-    job.file = file;
+    job.file = std::move(file);
     job.offset = offset;
-    if (channel) job.sequence = NextSequence(session.state);
+    const int sequence = channel ? NextSequence(session.state) : 0;
+    job.sequence = sequence;
     if (!channel || !Queue(channel, job)) {
-        CloseHandle(file);
         Reply(session, request, refusal, kNoChannel);
         return;
     }
-    Reply(session, request, status, job.sequence, &size);
+    Reply(session, request, status, sequence, &size);
 }
 
 void EndRun(MainSession& session) {
@@ -252,9 +253,9 @@ void OnDownload(MainSession& session, CQuarvParse& request) {
         ListDownloadFolder(session, request, local);
         return;
     }
-    HANDLE file = CreateFileW(local.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    CKernelHandle file(CreateFileW(local.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) {
         Reply(session, request, L"error", kCannotOpen);
         return;
     }
@@ -262,13 +263,19 @@ void OnDownload(MainSession& session, CQuarvParse& request) {
     // than there are, gets the whole file with "ok": the client then writes it from the start.
     long long held = request.GetInt64("size");
     bool resume = (request.Check("status", L"exist") || request.Check("option", L"join")) && held > 0 && held < size;
-    QueueFile(session, request, TransferJob::DOWNLOAD, file, resume ? held : 0, resume ? L"exist" : L"ok", size,
+    QueueFile(session, request, TransferJob::DOWNLOAD, std::move(file), resume ? held : 0, resume ? L"exist" : L"ok", size,
               L"error");
 }
 
 void OnUpload(MainSession& session, CQuarvParse& request) {
-    // The worker's closing "end" (and "error") need no answer: an "ok", "next" or "exist" would
-    // be taken as the answer about the next file.
+    // The closing requests ("end", "error", "cancel") need no answer: an "ok", "next" or "exist"
+    // would be taken as the answer about the next file. A cancelled upload has ended its file
+    // with the end frame all the same: its part stays as it came, for a later "join".
+    if (request.Check("status", L"cancel")) {
+        CTextConvert where(JoinServerPath(Text(request, "path"), Text(request, "name")).c_str());
+        session.state.CountRequest("upload.cancel", where.GetUtf8() ? where.GetUtf8() : "");
+        return;
+    }
     if (!request.Check("status", L"start") && !request.Check("status", L"exist")) return;
     // The client moves on only after "ok", "next" or "exist": a refused row is skipped ("next").
     std::wstring local;
@@ -295,13 +302,13 @@ void OnUpload(MainSession& session, CQuarvParse& request) {
             return;
         }
     }
-    HANDLE file = CreateFileW(local.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              offset > 0 ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    CKernelHandle file(CreateFileW(local.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   offset > 0 ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         Reply(session, request, L"next", kCannotOpen);
         return;
     }
-    QueueFile(session, request, TransferJob::UPLOAD, file, offset, L"ok", offset, L"next");
+    QueueFile(session, request, TransferJob::UPLOAD, std::move(file), offset, L"ok", offset, L"next");
 }
 
 }

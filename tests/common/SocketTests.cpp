@@ -491,6 +491,16 @@ TEST_CASE("A frame that arrives in pieces or after a time-out is read on where i
     CHECK(socket.Receive(buffer, sizeof(buffer)) == 6);
     CHECK(std::string(buffer, 6) == "abcdef");
     CHECK_FALSE(socket.GetStatus(SOCK_STATUS_RECEIVING));
+
+    // A time-out of the call's own does the same, and tells how much of the payload is in.
+    socket.SetReceiveTimeout(SOCK_RECEIVE_TIMEOUT);
+    stand.server.SendRaw(9902, FrameBytes("ghijkl").substr(0, 7));
+    CHECK(socket.Receive(buffer, sizeof(buffer), 300) == -WSAETIMEDOUT);
+    CHECK(socket.GetPayloadReceived() == 3);
+    stand.server.SendRaw(9902, "jkl");
+    CHECK(socket.Receive(buffer, sizeof(buffer), 5000) == 6);
+    CHECK(std::string(buffer, 6) == "ghijkl");
+    CHECK(socket.GetPayloadReceived() == 0);
     socket.Close();
 }
 

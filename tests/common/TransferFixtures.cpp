@@ -1,5 +1,6 @@
 #include "tests/common/TransferFixtures.h"
 #include "tests/support/LogCapture.h"
+#include "devserver/DemoClient.h"
 #include <cstdio>
 
 namespace qvxfer {
@@ -70,6 +71,11 @@ std::string Difference(const std::string& expected, const std::string& actual) {
     return text;
 }
 
+void CheckFile(const std::wstring& path, const std::string& bytes) {
+    std::string got = ReadBytes(path);
+    CHECK_MESSAGE(got == bytes, qvtest::Narrow(path.c_str()) << ": " << Difference(bytes, got));
+}
+
 Run::Run(bool open) : stand(true) {
     local = stand.folder.File(L"local");
     CreateDirectoryW(local.c_str(), nullptr);
@@ -81,12 +87,7 @@ Run::Run(bool open) : stand(true) {
     CQuarvParse greeting;
     REQUIRE(Read(&greeting));
     CQuarvParse login;
-    login.Reset();
-    login.SetCommand("login");
-    login.SetString("id", L"kim");
-    login.SetScrambled("pw", L"kim1234", L"kim");
-    login.SetString("domain", L"demo");
-    login.SetFlag(2);  // as the transfer program logs in: no lists follow the reply
+    devserver::BuildDemoLogin(login);
     REQUIRE(Send(login));
     CQuarvParse reply;
     REQUIRE(Read(&reply));
@@ -214,6 +215,27 @@ std::string Run::Finish(CQuarvFileTransfer& item, DWORD timeoutMs) {
     // The transfer window sends an upload's result on as its closing request.
     if (code == MM_UPLOAD && status == "end" && item.GetResult()) main.Send(item.GetResult());
     return status;
+}
+
+std::string Run::Fetch(const std::wstring& name, const wchar_t* status, const wchar_t* option) {
+    auto item = DownloadItem(name);
+    std::string answer = StartDownload(*item, status, option);
+    if (answer != "ok" && answer != "exist") return answer;
+    return Finish(*item);
+}
+
+std::unique_ptr<CQuarvFileTransfer> Run::StartSlowDownload(const std::wstring& name, const std::string& bytes,
+                                                           const wchar_t* option) {
+    stand.server.SetFramePause(2);
+    if (!WriteBytes(ServerFile(name), bytes)) return nullptr;
+    auto item = DownloadItem(name);
+    if (StartDownload(*item, L"start", option) != "ok" || !WaitUntilDone(*item, 16000, 10000)) return nullptr;
+    return item;
+}
+
+std::string Run::Ask(CQuarvParse& request, CQuarvParse* reply) {
+    if (!Send(request) || !Read(reply)) return std::string();
+    return qvsock::Field(*reply, "status");
 }
 
 bool WaitUntilDone(const CQuarvFile& item, LONGLONG atLeast, DWORD timeoutMs) {

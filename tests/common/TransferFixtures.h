@@ -41,6 +41,8 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path);
 // The first difference of two byte strings, for failure messages.
 std::string Difference(const std::string& expected, const std::string& actual);
+// Checks that the file holds exactly the bytes; a failure names the first difference.
+void CheckFile(const std::wstring& path, const std::string& bytes);
 
 // A devserver, the user "kim" logged in on a blocking main connection, and (unless asked not
 // to) a granted transfer run with the channel open. Closes the channel on its way out.
@@ -72,6 +74,15 @@ struct Run {
     std::string StartUpload(CQuarvFileTransfer& item, const wchar_t* option);
     // Waits for the item's result and closes it; the result's status ("" on a time-out).
     std::string Finish(CQuarvFileTransfer& item, DWORD timeoutMs = 60000);
+    // A download of the server file from its request to its result, as a queue row runs: the
+    // result's status, or the request's answer when it was neither "ok" nor "exist".
+    std::string Fetch(const std::wstring& name, const wchar_t* status, const wchar_t* option);
+    // A download of the bytes (written as the server file) under way at a slow pace: the server
+    // pauses after each frame, and the item has some bytes done. Null when it did not start.
+    std::unique_ptr<CQuarvFileTransfer> StartSlowDownload(const std::wstring& name, const std::string& bytes,
+                                                          const wchar_t* option = L"none");
+    // Sends the request and takes its reply; the reply's status ("" when none came).
+    std::string Ask(CQuarvParse& request, CQuarvParse* reply);
 
     qvsock::Stand stand;
     CTransferOwner owner;

@@ -188,3 +188,73 @@ TEST_CASE("Folder downloads list their entries and folder uploads are made and a
     CHECK(Status(reply) == "ok");
     CHECK(reply.GetInt64("size") == 3);
 }
+
+TEST_CASE("A channel introduced again with a live run's number replaces the old one and carries the files") {
+    Run run;
+    const std::string bytes = qvxfer::Bytes(20005, 201);
+    REQUIRE(WriteBytes(run.ServerFile(L"a.bin"), bytes));
+    CQuarvSocket* old = GetSocketManager()->GetSocket();
+
+    // A second channel of the run while the first is still open: the server closes the first.
+    CQuarvSocketManager second;
+    second.GetSocket()->SetReceiveTimeout(10000);
+    REQUIRE(second.Connect(run.number) == 0);
+    CHECK(qvtest::PumpUntil([&] { return run.stand.server.RequestCount("channel.replaced") == 1; }, 5000));
+    std::vector<char> buffer(8000);
+    CHECK(old->Receive(buffer.data(), 8000) < 0);
+
+    // The next file goes on the new channel.
+    CQuarvParse down, reply;
+    Fill(down, "download", L"start", L"/", L"a.bin", L"F");
+    REQUIRE(run.Ask(down, &reply) == "ok");
+    std::string got;
+    for (int n; (n = second.GetSocket()->Receive(buffer.data(), 8000)) > 0;) got.append(buffer.data(), n);
+    CHECK(got == bytes);
+    second.Close();
+
+    // As the client does with a channel out of step: dropped and opened again at once with the
+    // run's number, whether or not the server has seen the old one go.
+    for (int i = 0; i < 3; ++i) {
+        INFO("reopened " << i + 1 << " times");
+        GetSocketManager()->Drop();
+        REQUIRE(GetSocketManager()->Connect(run.number) == 0);
+        CHECK(run.Fetch(L"a.bin", L"start", L"over") == "end");
+        qvxfer::CheckFile(run.LocalFile(L"a.bin"), bytes);
+    }
+}
+
+TEST_CASE("The stand-in records a cancelled upload's closing request and keeps its part for a later join") {
+    Run run;
+    const std::string bytes = qvxfer::Bytes(3000000, 211);
+    REQUIRE(WriteBytes(run.LocalFile(L"up.bin"), bytes));
+    auto item = run.UploadItem(L"up.bin");
+    REQUIRE(run.StartUpload(*item, nullptr) == "ok");
+    REQUIRE(qvxfer::WaitUntilDone(*item, 16000, 10000));
+    item->SendMessage(WM_QUARV_COMMAND, MM_CANCEL, 0);
+    // The end frame still went; the closing request says the file was cancelled.
+    REQUIRE(run.owner.WaitFor(MM_UPLOAD, run.awaited, 5000));
+    CHECK(run.owner.LastStatus(MM_UPLOAD) == "end");
+    item->Close();
+    const LONGLONG done = item->GetDone();
+    CHECK(done < static_cast<LONGLONG>(bytes.size()));
+    CQuarvParse closing;
+    closing.Reset();
+    closing.SetCommand("upload");
+    closing.SetString("status", L"cancel");
+    closing.SetInt64("size", done);
+    closing.SetString("name", L"up.bin");
+    closing.SetString("path", L"/");
+    REQUIRE(run.Send(closing));
+    CHECK(qvtest::PumpUntil([&] { return run.stand.server.RequestCount("upload.cancel") == 1; }, 5000));
+    CHECK(run.stand.server.LastRequest("upload.cancel") == "/up.bin");
+    CHECK(qvtest::PumpUntil([&] { return run.stand.server.RequestCount("transfer.upload.end") == 1; }, 5000));
+    CHECK(ReadBytes(run.ServerFile(L"up.bin")) == bytes.substr(0, static_cast<size_t>(done)));
+
+    // Nothing answered the closing request: the next reply is the join's, from the part kept.
+    auto rest = run.UploadItem(L"up.bin");
+    REQUIRE(run.StartUpload(*rest, L"join") == "ok");
+    CHECK(run.lastReply.GetInt64("size") == done);
+    CHECK(run.Finish(*rest) == "end");
+    CHECK(qvtest::PumpUntil([&] { return run.stand.server.RequestCount("transfer.upload.end") == 2; }, 5000));
+    qvxfer::CheckFile(run.ServerFile(L"up.bin"), bytes);
+}

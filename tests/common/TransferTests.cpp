@@ -11,7 +11,9 @@ using qvxfer::WriteBytes;
 
 namespace {
 
-const size_t kSizes[] = {0, 1, 8000, 8001, 3 * 1024 * 1024 + 17};
+// Empty, one byte, one frame, a frame and a byte, one whole gathered write of frames, one and a
+// byte, and several gathered writes.
+const size_t kSizes[] = {0, 1, 8000, 8001, 131 * 8000, 131 * 8000 + 1, 3 * 1024 * 1024 + 17};
 
 std::wstring NameOf(size_t size) { return L"file-" + std::to_wstring(size) + L".bin"; }
 
@@ -33,19 +35,20 @@ public:
     size_t budget = 0;
 };
 
-// A local file that cannot be read on after some pieces.
+// A local file that cannot be read on past some bytes.
 class CBadSectorTransfer : public CQuarvFileTransfer {
 public:
     using CQuarvFileTransfer::CQuarvFileTransfer;
-    UINT Read(UINT count) override {
-        if (goodReads == 0) {
+    UINT ReadInto(void* bytes, UINT count) override {
+        if (goodBytes == 0) {
             m_dwIoError = ERROR_CRC;
             return 0;
         }
-        --goodReads;
-        return CQuarvFileTransfer::Read(count);
+        UINT n = CQuarvFileTransfer::ReadInto(bytes, count < goodBytes ? count : goodBytes);
+        goodBytes -= n;
+        return n;
     }
-    int goodReads = 0;
+    UINT goodBytes = 0;
 };
 
 // A system that has no thread to give.
@@ -212,13 +215,10 @@ TEST_CASE("A download from the start replaces a longer local file with nothing o
 
 TEST_CASE("Pause and resume of a download go to the server and the file still arrives whole") {
     Run run;
-    run.stand.server.SetFramePause(2);
     GetSocketManager()->GetSocket()->SetReceiveTimeout(300);
     const std::string bytes = Bytes(1200000, 31);
-    REQUIRE(WriteBytes(run.ServerFile(L"slow.bin"), bytes));
-    auto item = run.DownloadItem(L"slow.bin");
-    REQUIRE(run.StartDownload(*item, L"start", L"none") == "ok");
-    REQUIRE(qvxfer::WaitUntilDone(*item, 16000, 10000));
+    auto item = run.StartSlowDownload(L"slow.bin", bytes);
+    REQUIRE(item);
 
     item->SendMessage(WM_QUARV_COMMAND, MM_PAUSE, 0);
     CHECK((item->m_nFlags & ITEM_PAUSED) != 0);
@@ -420,10 +420,11 @@ TEST_CASE("A local read error ends an upload with an error and without the end f
     Run run;
     REQUIRE(WriteBytes(run.LocalFile(L"up.bin"), Bytes(100000, 91)));
     auto item = UploadItemOf<CBadSectorTransfer>(run, L"up.bin");
-    item->goodReads = 3;
+    // Three whole frames and a part of one are read before the failure.
+    item->goodBytes = 3 * 8000 + 100;
     REQUIRE(run.StartUpload(*item, nullptr) == "ok");
     CHECK(run.Finish(*item) == "error");
-    CHECK(item->GetDone() == 3 * 8000);
+    CHECK(item->GetDone() == 3 * 8000 + 100);
     // The server saw its channel end inside the file, never an end frame.
     CHECK(qvtest::PumpUntil([&] { return run.stand.server.RequestCount("transfer.upload.cut") == 1; }, 5000));
     CHECK(run.stand.server.RequestCount("transfer.upload.end") == 0);
@@ -539,4 +540,113 @@ TEST_CASE("A worker is joined before its item goes and one that cannot start pos
         CHECK(run.owner.LastStatus(code) == "error");
         failing->Close();
     }
+}
+
+TEST_CASE("A download dropped while bytes are held resumes from its done count to a byte-exact file") {
+    Run run;
+    const std::string bytes = Bytes(3 * 1024 * 1024 + 5, 111);
+    REQUIRE(WriteBytes(run.ServerFile(L"held.bin"), bytes));
+    // At the first frame, inside the first gathered write, at its end, just past it, in a later one.
+    for (long long point : {8000LL, 100000LL, 131 * 8000LL, 131 * 8000LL + 1, 2500000LL}) {
+        INFO("dropped once " << point << " bytes went");
+        DeleteFileW(run.LocalFile(L"held.bin").c_str());
+        run.stand.server.SetDropChannelAfter(point);
+        if (!GetSocketManager()->IsConnected()) REQUIRE(run.Open() == 0);
+        auto item = run.DownloadItem(L"held.bin");
+        REQUIRE(run.StartDownload(*item, L"start", L"over") == "ok");
+        CHECK(run.Finish(*item) == "error");
+        // What came is on disk and counted, in whole frames, and no more than went.
+        const LONGLONG done = item->GetDone();
+        const std::string part = ReadBytes(run.LocalFile(L"held.bin"));
+        CHECK(static_cast<LONGLONG>(part.size()) == done);
+        CHECK(done % 8000 == 0);
+        CHECK(done <= (point + 7999) / 8000 * 8000);
+        CHECK(part == bytes.substr(0, part.size()));
+
+        run.stand.server.SetDropChannelAfter(0);
+        REQUIRE(run.Open() == 0);
+        auto rest = run.DownloadItem(L"held.bin");
+        CHECK(run.StartDownload(*rest, L"exist", L"join") == (done > 0 ? "exist" : "ok"));
+        CHECK(run.Finish(*rest) == "end");
+        CHECK(rest->GetDone() == static_cast<LONGLONG>(bytes.size()));
+        qvxfer::CheckFile(run.LocalFile(L"held.bin"), bytes);
+    }
+}
+
+TEST_CASE("A paused download holds nothing back: every byte that came is on disk and counted") {
+    Run run;
+    const std::string bytes = Bytes(2000000, 121);
+    auto item = run.StartSlowDownload(L"paused.bin", bytes);
+    REQUIRE(item);
+    item->SendMessage(WM_QUARV_COMMAND, MM_PAUSE, 0);
+    REQUIRE(run.owner.WaitFor(MM_SEND, 1, 2000));
+    // The server notes how far the file had gone when the pause took hold. The receive waits far
+    // longer than this for frames that do not come; what is held goes to disk meanwhile.
+    REQUIRE(qvtest::PumpUntil([&] { return run.stand.server.RequestCount("transfer.download.paused") > 0; }, 5000));
+    const LONGLONG sent = std::stoll(run.stand.server.LastRequest("transfer.download.paused"));
+    CHECK(sent < static_cast<LONGLONG>(bytes.size()));
+    CHECK(qvtest::PumpUntil([&] { return item->GetDone() == sent; }, 3000));
+    CHECK(ReadBytes(run.LocalFile(L"paused.bin")).size() == static_cast<size_t>(sent));
+    CHECK(item->IsWorking());
+
+    item->SendMessage(WM_QUARV_COMMAND, MM_RESUME, 0);
+    CHECK(run.Finish(*item) == "end");
+    qvxfer::CheckFile(run.LocalFile(L"paused.bin"), bytes);
+}
+
+TEST_CASE("A download cancelled with bytes held keeps them on disk and counted and resumes from there") {
+    Run run;
+    const std::string bytes = Bytes(2000000, 131);
+    for (bool byServer : {true, false}) {
+        INFO((byServer ? "cancelled through the server" : "cancelled by its thread message"));
+        DeleteFileW(run.LocalFile(L"cut.bin").c_str());
+        if (!GetSocketManager()->IsConnected()) REQUIRE(run.Open() == 0);
+        auto item = run.StartSlowDownload(L"cut.bin", bytes, L"over");
+        REQUIRE(item);
+        if (byServer) {
+            CQuarvParse cancel;
+            cancel.Reset();
+            cancel.SetCommand("download");
+            cancel.SetString("status", L"cancel");
+            cancel.SetInt("num", item->GetSequence());
+            REQUIRE(run.Send(cancel));
+        } else {
+            item->SendMessage(WM_QUARV_COMMAND, MM_CANCEL, 0);
+        }
+        CHECK(run.Finish(*item) == "end");
+        const LONGLONG done = item->GetDone();
+        const std::string part = ReadBytes(run.LocalFile(L"cut.bin"));
+        CHECK(done < static_cast<LONGLONG>(bytes.size()));
+        CHECK(static_cast<LONGLONG>(part.size()) == done);
+        CHECK(part == bytes.substr(0, part.size()));
+
+        run.stand.server.SetFramePause(0);
+        if (!GetSocketManager()->IsConnected()) REQUIRE(run.Open() == 0);
+        CHECK(run.Fetch(L"cut.bin", L"exist", L"join") == "end");
+        qvxfer::CheckFile(run.LocalFile(L"cut.bin"), bytes);
+    }
+}
+
+TEST_CASE("The stand-in's runs of frames arrive whole wherever the receiving reads split them") {
+    Run run;
+    struct Row {
+        DWORD ahead;  // the most one read takes
+        size_t size;
+    };
+    // Reads of one byte split every header and payload at each place; reads a few bytes shorter
+    // or longer than a frame end at each place of a header and of a payload's end in turn.
+    const Row rows[] = {{1, 2 * 8000 + 7}, {3, 2 * 8000 + 7}, {4, 3 * 8000 + 1},  {8003, 6 * 8000 + 5},
+                        {8004, 6 * 8000 + 5}, {8005, 6 * 8000 + 5}, {8007, 6 * 8000 + 5}, {20011, 9 * 8000}};
+    int n = 0;
+    for (const Row& row : rows) {
+        INFO("reads of at most " << row.ahead << " bytes, a file of " << row.size);
+        const std::wstring name = L"split-" + std::to_wstring(++n) + L".bin";
+        const std::string bytes = Bytes(row.size, 140 + n);
+        REQUIRE(WriteBytes(run.ServerFile(name), bytes));
+        GetSocketManager()->GetSocket()->SetReadAhead(row.ahead);
+        CHECK(run.Fetch(name, L"start", L"none") == "end");
+        qvxfer::CheckFile(run.LocalFile(name), bytes);
+    }
+    GetSocketManager()->GetSocket()->SetReadAhead(SOCK_AHEAD_SIZE);
+    CHECK(run.stand.server.ConnectionCount(9902) == 1);
 }
