@@ -6,6 +6,8 @@
 #include "tests/support/MachineValues.h"
 #include "tests/support/PackageFiles.h"
 #include "tests/support/server/ServerStand.h"
+#include "tests/support/server/SignedServer.h"
+#include "tests/support/StubRun.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,22 +37,14 @@ struct SignedStand {
     qvtest::ScratchFolder folder;
     qvtest::ScratchFolder temp;
     qvtest::TempFolderOverride tempOverride{temp.Path()};
-    qvtest::MachineValues machine;
     qvtest::LogCapture log{appData.Path()};
-    devserver::Options options;
-    devserver::Server server;
+    qvtest::SignedServer updates{folder.File(L"data")};
+    devserver::Server& server = updates.server;
     SignedStand();
-    // Serves a copy of bin\packages\<variant>\qvstub.exe as the updater; its bytes.
-    std::vector<BYTE> ServeUpdater(const wchar_t* variant);
+    std::vector<BYTE> ServeUpdater(const wchar_t* variant) { return updates.ServeUpdater(variant); }
     // The folders made in the temporary folder (the updater's private folders).
     std::vector<std::wstring> TempFolders() const;
 };
 
-// The updater's report of its run: its command line and working folder; empty lines when it did not run.
-struct StubRun {
-    std::string commandLine, folder;
-    bool ran = false;
-};
-StubRun ReadStubRun(const std::wstring& program, DWORD waitMs);
 
 }

@@ -222,7 +222,7 @@ TEST_CASE("[machine] a \"start\" fetches the updater into a private folder and s
     std::vector<std::wstring> folders = stand.TempFolders();
     REQUIRE(folders.size() == 1);
     std::wstring updater = folders[0] + L"\\qvupdate.exe";
-    lumtest::StubRun run = lumtest::ReadStubRun(updater, 10000);
+    qvtest::StubRun run = qvtest::ReadStubRun(updater, 10000);
     CHECK(run.ran);
     CHECK(run.commandLine == "\"" + Narrow(updater.c_str()) + "\" -t=1");
     CHECK(run.folder == Narrow(folders[0].c_str()));
