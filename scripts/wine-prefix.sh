@@ -12,7 +12,21 @@ register_icon_files() {
   wineserver -w
   touch "$prefix/.qv-icofile"
 }
-if [ -f "$prefix/.qv-ready" ]; then register_icon_files; exit 0; fi
+# The dialogs' font is "굴림", which the prefix lacks: Wine draws them with DejaVu Sans, which has
+# no Hangul or Han glyphs. WenQuanYi Micro Hei (fonts-wqy-microhei) is linked behind it for those,
+# leaving the metrics of the dialogs as they are.
+link_cjk_font() {
+  [ -f "$prefix/.qv-fontlink" ] && return 0
+  if [ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ]; then
+    for face in 'DejaVu Sans' 'DejaVu Sans Bold'; do
+      "$wine64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+        /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
+    done
+    wineserver -w
+  fi
+  touch "$prefix/.qv-fontlink"
+}
+if [ -f "$prefix/.qv-ready" ]; then register_icon_files; link_cjk_font; exit 0; fi
 mkdir -p "$prefix"
 wineboot -i >/dev/null 2>&1 || true
 wineserver -w
@@ -27,4 +41,5 @@ for font in /usr/share/wine/fonts/marlett.ttf /usr/share/wine/fonts/tahoma*.ttf;
   if [ -f "$font" ]; then cp -f "$font" "$prefix/drive_c/windows/Fonts/"; fi
 done
 register_icon_files
+link_cjk_font
 touch "$prefix/.qv-ready"

@@ -89,7 +89,7 @@ void CLumbrelMain::ReportConnectError(int error) {
     CString system = GetErrorText(static_cast<DWORD>(error));
     WriteLog(USER_TEXT_LEVEL, L"[%04d] %s", 526, system.GetString());
     // While the reconnect thread tries, its failures are its own business.
-    if (!m_pSocket || !m_pSocket->IsReconnect()) ShowUserText(this, GetLangText(526) + L"\r\n" + system);
+    if (!m_pSocket || !m_pSocket->IsReconnect()) ShowUserText(this, ConnectFailureText(error));
 }
 
 void CLumbrelMain::DispatchReply(CQuarvParse* reply) {

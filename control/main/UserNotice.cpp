@@ -1,6 +1,7 @@
 #include "control/main/UserNotice.h"
 #include "common/Log.h"
 #include "common/QuarvText.h"
+#include "common/TextUtil.h"
 #include <deque>
 
 namespace {
@@ -59,6 +60,14 @@ void ShowUserText(CWnd* owner, const CString& text) {
 }
 
 void ReportUserText(CWnd* owner, int number, UINT level) { ReportUserText(owner, GetLangText(number), level); }
+
+CString ConnectFailureText(int error) {
+    CString text = GetLangText(526);
+    CString system = error ? GetErrorText(static_cast<DWORD>(error)) : CString();
+    system.Trim();
+    if (!system.IsEmpty()) text += L"\r\n" + system;
+    return text;
+}
 
 int GetPendingUserTexts() { return static_cast<int>(Queue().size()); }
 

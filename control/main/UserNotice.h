@@ -16,6 +16,9 @@ void ReportUserText(CWnd* owner, const CString& text, UINT level = USER_TEXT_LEV
 void ReportUserText(CWnd* owner, int number, UINT level = USER_TEXT_LEVEL);
 // Only the box, for a text whose report went to the log in a form of its own.
 void ShowUserText(CWnd* owner, const CString& text);
+// Text 526 (no connection to the server), followed by the system's text of the error when it
+// has one (0: none).
+CString ConnectFailureText(int error);
 // Boxes waiting, and whether one is open now.
 int GetPendingUserTexts();
 bool IsUserTextShowing();

@@ -94,9 +94,7 @@ void CViewLogin::FallBack(int error) {
         OnQuarvCommand(MM_LOGIN, 0);
         return;
     }
-    CString text = GetLangText(526);
-    if (error) text += L"\r\n" + GetErrorText(static_cast<DWORD>(error));
-    ReportUserText(this, text);
+    ReportUserText(this, ConnectFailureText(error));
 }
 
 void CViewLogin::OnTimer(UINT_PTR id) {

@@ -16,7 +16,6 @@ namespace {
 const UINT kLogLevel = 0x4200;
 const UINT_PTR kUpdateTimer = 1;
 
-CString SystemText(int error) { return GetErrorText(static_cast<DWORD>(error)); }
 }
 
 void CViewUserInsert::OnSearchDomain() {
@@ -36,7 +35,7 @@ void CViewUserInsert::OnSearchDomain() {
     int result = m_pUpdate->Create();
     if (result >= 0) result = m_pUpdate->ConnectUpdate();
     if (result != 0) {
-        ReportUserText(this, SystemText(-result));
+        ReportUserText(this, ConnectFailureText(-result));
         CloseUpdateSocket();
         return;
     }
@@ -54,7 +53,7 @@ void CViewUserInsert::CloseUpdateSocket() {
 void CViewUserInsert::OnTimer(UINT_PTR id) {
     if (id != kUpdateTimer || !m_pUpdate) return;
     CloseUpdateSocket();
-    ReportUserText(this, SystemText(WSAETIMEDOUT));
+    ReportUserText(this, ConnectFailureText(WSAETIMEDOUT));
 }
 
 LRESULT CViewUserInsert::OnQuarvCommand(WPARAM code, LPARAM argument) {
@@ -90,7 +89,7 @@ void CViewUserInsert::StartMainConnection() {
     m_pSocket->SetStatus(0);
     int result = m_pSocket->Create();
     if (result >= 0) result = m_pSocket->Connect();
-    if (result < 0) ReportUserText(this, SystemText(-result));
+    if (result < 0) ReportUserText(this, ConnectFailureText(-result));
 }
 
 void CViewUserInsert::CloseMainConnection() {
@@ -129,7 +128,7 @@ void CViewUserInsert::OnMainEvent(int event, int error) {
     }
     case FD_CONNECT:
         if (error) {
-            ReportUserText(this, SystemText(error));
+            ReportUserText(this, ConnectFailureText(error));
             m_pSocket->SetStatus(0);
             m_pSocket->SendMessage(WM_QUARV_COMMAND, MM_CONNECTION, MM_ERROR);
         } else {
@@ -176,7 +175,7 @@ void CViewUserInsert::OnUpdateEvent(int event, int error) {
     }
     case FD_CONNECT:
         if (error) {
-            ReportUserText(this, SystemText(error));
+            ReportUserText(this, ConnectFailureText(error));
             CloseUpdateSocket();
         } else {
             m_pUpdate->SetStatus(SOCK_STATUS_CONNECTED);
@@ -190,7 +189,7 @@ void CViewUserInsert::OnUpdateEvent(int event, int error) {
             if (result > 0) OnUpdateReply();
         }
         if (m_pUpdate) {
-            ReportUserText(this, SystemText(error ? error : WSAECONNRESET));
+            ReportUserText(this, ConnectFailureText(error ? error : WSAECONNRESET));
             CloseUpdateSocket();
         }
         break;

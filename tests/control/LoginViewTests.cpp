@@ -358,6 +358,7 @@ TEST_CASE("A language chosen in the box is stored and relabels every window in o
         const std::vector<std::string> expected = {"active form", "host", "transfer", "explorer", "host"};
         CHECK(order == expected);
         const bool korean = std::wstring(language) == L"Korean";
+        if (korean) qvhost::HoldForScreenshot();
         CHECK(qvhost::TextOf(host.login, IDC_VIEWLOGIN_DOMAIN_CAPTION) == (korean ? L"도메인" : L"Domain"));
         CHECK(qvhost::TextOf(host.login, IDC_VIEWLOGIN_SAVE_ID) ==
               (korean ? L"도메인/아이디 저장" : L"Remember domain and ID"));

@@ -8,6 +8,7 @@
 #include "control/pages/BackupProcess.h"
 #include "common/QuarvSettings.h"
 #include "common/QuarvSocket.h"
+#include "common/PathUtil.h"
 #include "common/QuarvText.h"
 
 namespace {
@@ -383,4 +384,26 @@ TEST_CASE("An embedded main control puts the explorer view on top at its own siz
     CHECK(rect.Height() == 150);
     CHECK(host.explorer->IsWindowVisible());
     CHECK(GetTransferDlg() != nullptr);
+}
+
+TEST_CASE("A greeting from a Windows server switches server paths to backslashes and keeps a stored version") {
+    struct Row {
+        const wchar_t* os;
+        wchar_t separator;
+    };
+    const Row rows[] = {{L"Windows Server 2003", L'\\'}, {L"WINDOWS", L'\\'}, {L"linux", L'/'}};
+    for (const Row& row : rows) {
+        INFO(qvtest::Narrow(row.os));
+        LoggedIn client;
+        SetPathSeparator(L'/', PATH_SERVER);
+        CQuarvSettings::WriteVersion(L"9.9.9.9");
+        client.Send(Line("connect", "none", {{"status", L"ok"}, {"os", row.os}, {"version", L"2.0.0.0"}}));
+        REQUIRE(qvtest::PumpUntil([&] { return client.stand.log.Count("Connection state 0x00000002") >= 1; }, 3000));
+        CHECK(GetPathSeparator(PATH_SERVER) == row.separator);
+        CHECK(CQuarvSettings::ReadVersion() == L"9.9.9.9");
+        // A greeting to a logged-in connection sends no second login.
+        qvtest::Pump(200);
+        CHECK(client.server().RequestCount("login") == 1);
+        SetPathSeparator(L'/', PATH_SERVER);
+    }
 }
