@@ -48,8 +48,8 @@ int InitDisk(CRuntimeClass** cls) { return HandOut(cls, CRuntimeClass::FromName(
 int InitLogin(CRuntimeClass** cls) { return HandOut(cls, RUNTIME_CLASS(CViewLogin)); }
 int InitInsert(CRuntimeClass** cls) { return HandOut(cls, RUNTIME_CLASS(CViewUserInsert)); }
 
-HRESULT DllRegisterServer() { return S_OK; }
-HRESULT DllUnregisterServer() { return S_OK; }
+HRESULT STDAPICALLTYPE DllRegisterServer() { return S_OK; }
+HRESULT STDAPICALLTYPE DllUnregisterServer() { return S_OK; }
 
 }
 

@@ -24,8 +24,8 @@ int InitDisk(CRuntimeClass** cls);
 int InitLogin(CRuntimeClass** cls);
 int InitInsert(CRuntimeClass** cls);
 // Registers nothing; 0.
-HRESULT DllRegisterServer();
-HRESULT DllUnregisterServer();
+HRESULT STDAPICALLTYPE DllRegisterServer();
+HRESULT STDAPICALLTYPE DllUnregisterServer();
 
 }
 
