@@ -101,22 +101,28 @@ AppDataAside::~AppDataAside() {
     RegCloseKey(user);
 }
 
+namespace {
+
+struct WindowSearch {
+    DWORD process;
+    const wchar_t* windowClass;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<WindowSearch*>(context);
+    wchar_t name[128] = L"";
+    GetClassNameW(window, name, 128);
+    if (ProcessOf(window) == search->process && IsWindowVisible(window) && wcscmp(name, search->windowClass) == 0)
+        search->found.push_back(window);
+    return TRUE;
+}
+
+}
+
 std::vector<HWND> WindowsOf(DWORD process, const wchar_t* windowClass) {
-    struct Search {
-        DWORD process;
-        const wchar_t* windowClass;
-        std::vector<HWND> found;
-    } search{process, windowClass, {}};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(context);
-            wchar_t name[128] = L"";
-            GetClassNameW(window, name, 128);
-            if (ProcessOf(window) == s->process && IsWindowVisible(window) && wcscmp(name, s->windowClass) == 0)
-                s->found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{process, windowClass, {}};
+    EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
