@@ -9,13 +9,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$build" x86_64
 build=$(cd "$build" && pwd)
 bin=$build/x86_64/bin
-prefix=$build/wineprefix
+# A prefix of the demo's own: its settings, log and remembered login never meet the tests'.
+demo=$build/demo
+prefix=$demo/wineprefix
 "$root/scripts/wine-prefix.sh" "$prefix"
 . "$root/scripts/wine-env.sh" "$prefix"
 
 address=127.0.0.1
 user=${QV_DEMO_USER:-kim} password=${QV_DEMO_PASSWORD:-kim1234} domain=demo
-demo=$build/demo
 shot=${QV_DEMO_SHOT:-$demo/lumbrel-demo.png}
 rm -rf "$demo/data"
 mkdir -p "$demo"
