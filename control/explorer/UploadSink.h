@@ -1,0 +1,38 @@
+#pragma once
+// Where the upload builders of the local list and tree hand their records. In the desktop
+// program types each row goes with MM_BACKUP to the main control, which queues it in the
+// transfer window; the closing record stays here (the explorer view itself then sends MM_UPLOAD).
+// In the embedded types (4, 16) every record, the closing one with the login record nested,
+// goes to the small transfer program's pipe, which the sink opens and always closes again.
+#include "control/explorer/FileItemData.h"
+#include "common/QuarvParse.h"
+#include "frame/Frame.h"
+
+class CQuarvBase;
+
+class CUploadSink {
+public:
+    CUploadSink();
+    ~CUploadSink();
+
+    // False in the embedded types when there is no link to the small program or its pipe does
+    // not open: nothing may be handed then.
+    bool IsReady() const { return m_ready; }
+    void Hand(CQuarvParse* record);
+    // Rebuilds the record as the closing one ("file", "status" "end") and ends the upload.
+    void Finish(CQuarvParse* record);
+
+private:
+    CUploadSink(const CUploadSink&) = delete;
+    CUploadSink& operator=(const CUploadSink&) = delete;
+
+    bool m_embedded;
+    bool m_ready = false;
+    CQuarvBase* m_pipe = nullptr;
+};
+
+// The server path of a folder record (its Path and Name), one separator between the parts.
+CString GetServerFolderPath(const FILEITEMDATA& folder);
+
+// True, after telling the user, when the quota is full and uploads are refused.
+bool RefuseFullQuota(CWnd* owner);
