@@ -3,6 +3,7 @@
 #include "common/CommandCodes.h"
 #include "common/QuarvText.h"
 #include <commctrl.h>
+#include <windowsx.h>
 
 CDragDropManager CDragDropManager::Global;
 
@@ -296,6 +297,25 @@ BOOL CDragDropManager::OnKeyDown(UINT key) {
 
 void CDragDropManager::OnCaptureChanged(HWND newCapture) {
     if (m_dragging && newCapture != m_source.window) Cancel();
+}
+
+void CDragDropManager::Watch(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_MOUSEMOVE:
+        OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        break;
+    case WM_LBUTTONUP:
+        OnButtonUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        break;
+    case WM_KEYDOWN:
+        OnKeyDown(static_cast<UINT>(wParam));
+        break;
+    case WM_CAPTURECHANGED:
+        OnCaptureChanged(reinterpret_cast<HWND>(lParam));
+        break;
+    default:
+        break;
+    }
 }
 
 void CDragDropManager::Cancel() {

@@ -61,6 +61,9 @@ public:
     void OnCaptureChanged(HWND newCapture);
     // Ends a running drag without a drop and forgets both records.
     void Cancel();
+    // The four calls above in one: a source control passes every message through it (from its
+    // WindowProc, before its own handling), which then goes on as usual.
+    void Watch(UINT message, WPARAM wParam, LPARAM lParam);
 
     // The view's buttons when no drop target is remembered: the control's current folder
     // (MM_HITTEST 3) and item (MM_HITTEST 4) become the target, or the source.

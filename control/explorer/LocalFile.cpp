@@ -40,21 +40,9 @@ BEGIN_MESSAGE_MAP(CLocalFile, CListCtrl)
     ON_NOTIFY_REFLECT(LVN_BEGINDRAG, OnBeginDrag)
     ON_NOTIFY_REFLECT(LVN_ENDLABELEDITW, OnEndLabelEdit)
     ON_NOTIFY_REFLECT(LVN_DELETEITEM, OnDeleteRow)
-    ON_WM_MOUSEMOVE()
-    ON_WM_LBUTTONUP()
     ON_WM_KEYDOWN()
-    ON_WM_CAPTURECHANGED()
-    ON_COMMAND(ID_CONTROLMENU_UPLOAD, OnMenuUpload)
-    ON_COMMAND(ID_CONTROLMENU_DELETE, OnMenuDelete)
-    ON_COMMAND(ID_CONTROLMENU_PROPERTY, OnMenuProperty)
-    ON_COMMAND(ID_CONTROLMENU_NEWFOLDER, OnMenuNewFolder)
-    ON_COMMAND(ID_CONTROLMENU_RELOAD, OnMenuReload)
-    ON_COMMAND(ID_CONTROLMENU_RENAME, OnMenuRename)
-    ON_COMMAND(ID_CONTROLMENU_SHARE, OnMenuNothing)
-    ON_COMMAND(ID_CONTROLMENU_SENDMAIL, OnMenuNothing)
+    ON_COMMAND_RANGE(ID_CONTROLMENU_PROPERTY, ID_CONTROLMENU_SENDMAIL, OnMenuCommand)
 END_MESSAGE_MAP()
-
-CLocalFile::CLocalFile() = default;
 
 CLocalFile::~CLocalFile() {
     // The rows' data go with the window (delete-item notifications); a live window goes first.
@@ -97,6 +85,15 @@ CString CLocalFile::GetFolderPath() const {
 
 void CLocalFile::ToggleView() { ModifyStyle(LVS_TYPEMASK, (GetStyle() & LVS_TYPEMASK) == LVS_REPORT ? LVS_ICON : LVS_REPORT); }
 
+// What the rows of one filling share: the folder's entries read once, the kinds' icons and types.
+struct CLocalFile::Filling {
+    explicit Filling(const CString& path, bool desktop) : folderPath(path), desktop(desktop), scan(path) {}
+    CString folderPath;  // empty for a folder without a path of the disk
+    bool desktop;
+    CFolderScan scan;
+    CKindCache kinds;
+};
+
 int CLocalFile::FillFolder(const LOCALITEMDATA* folder) {
     if (!LOCALITEMDATA::IsValid(folder) || !m_desktop.Get()) return -1;
     // The folder may be our own copy: take the new copy before anything else.
@@ -111,7 +108,7 @@ int CLocalFile::FillFolder(const LOCALITEMDATA* folder) {
         return -1;
     }
     m_folderItem = std::move(kept);
-    const bool desktop = m_folderItem->IDList.IsRoot() != FALSE;
+    Filling filling(m_folderItem->GetPath(), m_folderItem->IDList.IsRoot() != FALSE);
     const DWORD options = m_folderItem->Attributes & LOCAL_OPTION_MASK;
     if (GetItemCount() > 0) DeleteAllItems();
     m_nClicked = -1;
@@ -119,7 +116,7 @@ int CLocalFile::FillFolder(const LOCALITEMDATA* folder) {
     ULONG fetched = 0;
     while (children->Next(1, &child, &fetched) == S_OK && fetched == 1) {
         auto item = std::make_unique<LOCALITEMDATA>(shell.Get(), CItemIDList(m_folderItem->IDList.Get(), child.Get()), options);
-        InsertShellItem(std::move(item), desktop);
+        InsertShellItem(std::move(item), filling);
     }
     SortItems(&CompareLocalItems, reinterpret_cast<DWORD_PTR>(shell.Get()));
     SetRedraw(TRUE);
@@ -129,15 +126,24 @@ int CLocalFile::FillFolder(const LOCALITEMDATA* folder) {
 
 int CLocalFile::Refill() { return m_folderItem ? FillFolder(m_folderItem.get()) : -1; }
 
-bool CLocalFile::InsertShellItem(std::unique_ptr<LOCALITEMDATA> item, bool parentIsDesktop) {
+bool CLocalFile::InsertShellItem(std::unique_ptr<LOCALITEMDATA> item, Filling& filling) {
     LPCITEMIDLIST child = item->IDList.GetLastChild();
-    const CString name = GetShellDisplayName(item->Folder.Get(), child, SHGDN_INFOLDER);
-    const CString path = item->GetPath();
+    IShellFolder* folder = item->Folder.Get();
+    const CString name = GetShellDisplayName(folder, child, SHGDN_INFOLDER);
     DWORD attributes = 0;
-    if (!GetShownAttributes(item->Folder.Get(), child, parentIsDesktop, path, &attributes)) return false;
+    SFGAOF asked = SFGAO_FILESYSTEM;
+    const bool inFileSystem = SUCCEEDED(folder->GetAttributesOf(1, &child, &asked)) && (asked & SFGAO_FILESYSTEM);
+    // An entry of a folder of the disk is that folder's path and its own parsing name; asking the
+    // shell for a whole path from the desktop down costs far more.
+    CString fileName;
+    if (inFileSystem && !filling.desktop && !filling.folderPath.IsEmpty())
+        fileName = GetShellDisplayName(folder, child, SHGDN_INFOLDER | SHGDN_FORPARSING);
+    const bool joined = !fileName.IsEmpty() && fileName.FindOneOf(L"\\/:") < 0;
+    const CString path = joined ? MakePath(PATH_LOCAL, filling.folderPath, fileName) : item->GetPath();
+    if (!GetShownAttributes(folder, child, filling.desktop, path, &attributes)) return false;
 
     WIN32_FIND_DATAW found{};
-    const bool isFound = FindLocalFile(path, &found);
+    const bool isFound = joined ? filling.scan.Find(fileName, &found) : FindLocalFile(path, &found);
     const bool plainFile = IsPlainFile(path, isFound, found);
 
     LVITEMW row{};
@@ -145,7 +151,7 @@ bool CLocalFile::InsertShellItem(std::unique_ptr<LOCALITEMDATA> item, bool paren
     row.iItem = GetItemCount();
     row.pszText = const_cast<LPWSTR>(name.GetString());
     row.cchTextMax = MAX_PATH;
-    row.iImage = GetLocalItemIcon(*item, plainFile, path, found.dwFileAttributes, 0);
+    row.iImage = plainFile ? filling.kinds.Icon(path, found.dwFileAttributes, 0) : item->IDList.GetIconIndex(0);
     row.state = GetShellItemState(attributes, LVIS_CUT);
     row.stateMask = LVIS_CUT | LVIS_OVERLAYMASK;
     row.lParam = reinterpret_cast<LPARAM>(item.get());
@@ -153,8 +159,7 @@ bool CLocalFile::InsertShellItem(std::unique_ptr<LOCALITEMDATA> item, bool paren
     if (at < 0) return false;
     item.release();  // the row owns it now; the delete-item notification frees it
 
-    const LOCALITEMDATA& owned = *GetRowItem(at);
-    SetItemText(at, 2, GetLocalItemType(owned, plainFile, path, found.dwFileAttributes));
+    SetItemText(at, 2, plainFile ? filling.kinds.Type(path, found.dwFileAttributes) : GetListTypeName(*GetRowItem(at)));
     if (isFound) {
         if (plainFile) {
             const LONGLONG size = (static_cast<LONGLONG>(found.nFileSizeHigh) << 32) + found.nFileSizeLow;
@@ -202,11 +207,8 @@ BOOL CLocalFile::HasPropertySheet(int row) const {
 }
 
 int CLocalFile::RowUnderCursor() const {
-    const DWORD position = ::GetMessagePos();
-    CPoint point(GET_X_LPARAM(position), GET_Y_LPARAM(position));
-    ScreenToClient(&point);
     UINT flags = 0;
-    const int row = HitTest(point, &flags);
+    const int row = HitTest(GetMessagePoint(*this), &flags);
     return (flags & LVHT_ONITEM) ? row : -1;
 }
 
@@ -309,36 +311,24 @@ void CLocalFile::OnDeleteRow(NMHDR* header, LRESULT* result) {
     delete reinterpret_cast<LOCALITEMDATA*>(view->lParam);
 }
 
-void CLocalFile::OnMouseMove(UINT, CPoint point) {
-    CDragDropManager::Global.OnMouseMove(point.x, point.y);
-    Default();
-}
-
-void CLocalFile::OnLButtonUp(UINT, CPoint point) {
-    CDragDropManager::Global.OnButtonUp(point.x, point.y);
-    Default();
-}
-
-void CLocalFile::OnCaptureChanged(CWnd* wnd) {
-    CDragDropManager::Global.OnCaptureChanged(wnd ? wnd->GetSafeHwnd() : nullptr);
-    Default();
+LRESULT CLocalFile::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    CDragDropManager::Global.Watch(message, wParam, lParam);
+    return CListCtrl::WindowProc(message, wParam, lParam);
 }
 
 void CLocalFile::OnKeyDown(UINT key, UINT, UINT) {
-    if (!CDragDropManager::Global.OnKeyDown(key)) {
-        switch (key) {
-        case VK_DELETE:
-            DeleteSelected();
-            break;
-        case VK_F1:
-            if (CWnd* parent = GetParent()) parent->PostMessage(WM_QUARV_COMMAND, MM_HELP, 0);
-            break;
-        case VK_F5:
-            AskReload();
-            break;
-        default:
-            break;
-        }
+    switch (key) {
+    case VK_DELETE:
+        DeleteSelected();
+        break;
+    case VK_F1:
+        if (CWnd* parent = GetParent()) parent->PostMessage(WM_QUARV_COMMAND, MM_HELP, 0);
+        break;
+    case VK_F5:
+        AskReload();
+        break;
+    default:
+        break;
     }
     Default();
 }
@@ -353,16 +343,27 @@ void CLocalFile::AskReload() {
     if (CWnd* parent = GetParent()) parent->PostMessage(WM_QUARV_COMMAND, MM_LOCALOPEN, 0);
 }
 
-void CLocalFile::OnMenuUpload() {
-    CWnd* parent = GetParent();
-    if (!parent) return;
-    HWND button = ::GetDlgItem(parent->GetSafeHwnd(), kUploadButton);
-    parent->PostMessage(WM_COMMAND, MAKEWPARAM(kUploadButton, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+void CLocalFile::OnMenuCommand(UINT id) {
+    switch (id) {
+    case ID_CONTROLMENU_UPLOAD:
+        PressParentButton(this, kUploadButton);
+        break;
+    case ID_CONTROLMENU_DELETE:
+        DeleteSelected();
+        break;
+    case ID_CONTROLMENU_PROPERTY:
+        ShowProperties(m_nClicked);
+        break;
+    case ID_CONTROLMENU_NEWFOLDER:
+        NewFolder();
+        break;
+    case ID_CONTROLMENU_RELOAD:
+        AskReload();
+        break;
+    case ID_CONTROLMENU_RENAME:
+        RenameClicked();
+        break;
+    default:  // Share and Send Mail do nothing in the list
+        break;
+    }
 }
-
-void CLocalFile::OnMenuDelete() { DeleteSelected(); }
-void CLocalFile::OnMenuProperty() { ShowProperties(m_nClicked); }
-void CLocalFile::OnMenuNewFolder() { NewFolder(); }
-void CLocalFile::OnMenuReload() { AskReload(); }
-void CLocalFile::OnMenuRename() { RenameClicked(); }
-void CLocalFile::OnMenuNothing() {}

@@ -7,19 +7,17 @@
 //
 // Rows own their LOCALITEMDATA; the current-folder record is the list's own copy of the folder's
 // record. Local commands act only inside a folder of the file system, never on a relative path.
-#include "control/explorer/FileItemData.h"
 #include "control/explorer/ExplorerIds.h"
 #include "ui/DesktopFolder.h"
 #include "ui/GradientHeaderCtrl.h"
-#include "ui/LocalItemData.h"
+#include "ui/LocalItemData.h"  // and the file item record
 #include "common/QuarvParse.h"
-#include "frame/Frame.h"
 #include <memory>
 #include <vector>
 
 class CLocalFile : public CListCtrl {
 public:
-    CLocalFile();
+    CLocalFile() = default;
     ~CLocalFile() override;
 
     // Creates the list as a report list with label editing, as the explorer view's child 212.
@@ -63,30 +61,25 @@ public:
     BOOL HasPropertySheet(int row) const;
 
 protected:
+    // Every message passes the drag-and-drop manager first.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnQuarvCommand(WPARAM code, LPARAM argument);
-    LRESULT OnSysKeyDown(WPARAM key, LPARAM data);
+    // Clicks, keys, label editing, drags and rows going.
     afx_msg void OnClick(NMHDR* header, LRESULT* result);
     afx_msg void OnDoubleClick(NMHDR* header, LRESULT* result);
     afx_msg void OnRightClick(NMHDR* header, LRESULT* result);
-    afx_msg void OnBeginDrag(NMHDR* header, LRESULT* result);
-    afx_msg void OnEndLabelEdit(NMHDR* header, LRESULT* result);
-    afx_msg void OnDeleteRow(NMHDR* header, LRESULT* result);
-    afx_msg void OnMouseMove(UINT flags, CPoint point);
-    afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
-    afx_msg void OnCaptureChanged(CWnd* wnd);
-    afx_msg void OnMenuUpload();
-    afx_msg void OnMenuDelete();
-    afx_msg void OnMenuProperty();
-    afx_msg void OnMenuNewFolder();
-    afx_msg void OnMenuReload();
-    afx_msg void OnMenuRename();
-    afx_msg void OnMenuNothing();
+    LRESULT OnSysKeyDown(WPARAM key, LPARAM data);
+    afx_msg void OnEndLabelEdit(NMHDR* header, LRESULT* result);
+    afx_msg void OnBeginDrag(NMHDR* header, LRESULT* result);
+    afx_msg void OnDeleteRow(NMHDR* header, LRESULT* result);
+    afx_msg void OnMenuCommand(UINT id);
     DECLARE_MESSAGE_MAP()
 
 private:
+    struct Filling;
     // Appends one shell item of the folder; false (nothing inserted) when its facts cannot be had.
-    bool InsertShellItem(std::unique_ptr<LOCALITEMDATA> item, bool parentIsDesktop);
+    bool InsertShellItem(std::unique_ptr<LOCALITEMDATA> item, Filling& filling);
     // The row under the last message's position, -1 for none.
     int RowUnderCursor() const;
     void ClearDropHighlight();

@@ -128,13 +128,10 @@ void CLocalFile::ShowProperties(int row) {
 }
 
 int CLocalFile::SetTransferData(const FILEITEMDATA* target, int) {
-    if (!target) return -1;
-    // Before the pipe opens: a refused upload leaves nothing open behind it.
-    if (RefuseFullQuota(this)) return -2;
-    const FILEITEMDATA into = *target;
-    CUploadSink sink;
-    if (!sink.IsReady()) return 0;
-    const CString targetPath = GetServerFolderPath(into);
+    CUploadSink sink(this, target);
+    if (!sink.IsReady()) return sink.GetResult();
+    const FILEITEMDATA& into = sink.GetTarget();
+    const CString targetPath = sink.GetTargetPath();
     for (int row : GetSelectedRows()) {
         LOCALITEMDATA* item = GetRowItem(row);
         if (!item) continue;

@@ -1,6 +1,7 @@
 #include "control/explorer/LocalShell.h"
 #include "common/Log.h"
 #include <shellapi.h>
+#include <windowsx.h>
 #include <algorithm>
 #include <cwctype>
 
@@ -32,11 +33,11 @@ CString GetShellDisplayName(IShellFolder* folder, LPCITEMIDLIST child, SHGDNF fl
 }
 
 bool GetShownAttributes(IShellFolder* parent, LPCITEMIDLIST child, bool parentIsDesktop, const CString& path,
-                        DWORD* attributes) {
+                        DWORD* attributes, DWORD extra) {
     *attributes = 0;
     if (!parent || !child) return false;
     const bool askDropTarget = !parentIsDesktop && !IsFloppyPath(path);
-    SFGAOF asked = LOCAL_ASKED_ATTRIBUTES | (askDropTarget ? SFGAO_DROPTARGET : 0);
+    SFGAOF asked = LOCAL_ASKED_ATTRIBUTES | extra | (askDropTarget ? SFGAO_DROPTARGET : 0);
     if (FAILED(parent->GetAttributesOf(1, &child, &asked))) return false;
     *attributes = asked;
     return !askDropTarget || (asked & SFGAO_DROPTARGET) != 0;
@@ -50,6 +51,59 @@ UINT GetShellItemState(DWORD attributes, UINT cutState) {
     return state;
 }
 
+namespace {
+
+std::wstring Folded(const CString& text) {
+    std::wstring key(text.GetString());
+    for (wchar_t& c : key) c = static_cast<wchar_t>(towlower(c));
+    return key;
+}
+
+// The part of a name that decides its kind, with the attributes and flags asked.
+std::wstring KindKey(const CString& name, DWORD attributes, UINT flags) {
+    const int dot = name.ReverseFind(L'.');
+    const int separator = std::max(name.ReverseFind(L'\\'), name.ReverseFind(L'/'));
+    std::wstring key = Folded(dot > separator ? name.Mid(dot) : CString());
+    key += L'|' + std::to_wstring(attributes) + L'|' + std::to_wstring(flags);
+    return key;
+}
+
+}
+
+CFolderScan::CFolderScan(const CString& folder) {
+    if (folder.IsEmpty() || IsFloppyPath(folder)) return;
+    CString pattern = folder;
+    if (pattern.Right(1) != L"\\") pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found{};
+    CFindHandle search(::FindFirstFileW(pattern, &found));
+    if (!search) return;
+    do {
+        m_entries.emplace(Folded(found.cFileName), found);
+    } while (::FindNextFileW(search.Get(), &found));
+}
+
+bool CFolderScan::Find(const CString& name, WIN32_FIND_DATAW* found) const {
+    auto it = m_entries.find(Folded(name));
+    if (it == m_entries.end()) return false;
+    *found = it->second;
+    return true;
+}
+
+int CKindCache::Icon(const CString& name, DWORD attributes, UINT flags) {
+    const std::wstring key = KindKey(name, attributes, flags);
+    auto it = m_icons.find(key);
+    if (it == m_icons.end()) it = m_icons.emplace(key, GetIconByKind(name, attributes, flags)).first;
+    return it->second;
+}
+
+CString CKindCache::Type(const CString& name, DWORD attributes) {
+    const std::wstring key = KindKey(name, attributes, 0);
+    auto it = m_types.find(key);
+    if (it == m_types.end()) it = m_types.emplace(key, GetTypeByKind(name, attributes)).first;
+    return it->second;
+}
+
 bool FindLocalFile(const CString& path, WIN32_FIND_DATAW* found) {
     if (path.IsEmpty() || IsFloppyPath(path)) return false;
     CFindHandle search(::FindFirstFileW(path, found));
@@ -60,13 +114,7 @@ bool IsPlainFile(const CString& path, bool found, const WIN32_FIND_DATAW& data) 
     return found && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsDriveRoot(path);
 }
 
-int GetLocalItemIcon(const LOCALITEMDATA& item, bool plainFile, const CString& path, DWORD fileAttributes, UINT flags) {
-    if (!plainFile) return item.IDList.GetIconIndex(flags);
-    return GetIconByKind(path, fileAttributes, flags);
-}
-
-CString GetLocalItemType(const LOCALITEMDATA& item, bool plainFile, const CString& path, DWORD fileAttributes) {
-    if (plainFile) return GetTypeByKind(path, fileAttributes);
+CString GetListTypeName(const LOCALITEMDATA& item) {
     SHFILEINFOW info{};
     if (item.IDList.IsEmpty() ||
         !::SHGetFileInfoW(reinterpret_cast<LPCWSTR>(item.IDList.Get()), 0, &info, sizeof(info), SHGFI_TYPENAME | SHGFI_PIDL))
@@ -109,6 +157,20 @@ BOOL ShowShellProperties(const CString& path) {
     if (::ShellExecuteExW(&info)) return TRUE;
     WriteLog(kLogLevel, L"Cannot Display Property.");
     return FALSE;
+}
+
+CPoint GetMessagePoint(const CWnd& wnd) {
+    const DWORD position = ::GetMessagePos();
+    CPoint point(GET_X_LPARAM(position), GET_Y_LPARAM(position));
+    wnd.ScreenToClient(&point);
+    return point;
+}
+
+void PressParentButton(CWnd* control, int id) {
+    CWnd* parent = control ? control->GetParent() : nullptr;
+    if (!parent) return;
+    HWND button = ::GetDlgItem(parent->GetSafeHwnd(), id);
+    parent->PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
 bool IsDriveRoot(const CString& path) {

@@ -7,6 +7,8 @@
 // attributes; folders, drives and the shell's own items come from their item-ID lists.
 #include "ui/LocalItemData.h"
 #include "ui/ShellString.h"
+#include <string>
+#include <unordered_map>
 
 // Option bits of a LOCALITEMDATA (its Attributes word), handed from a folder to its children.
 #define LOCAL_OPTION_FILES 0x1        // a tree node lists files too
@@ -20,23 +22,45 @@
 // The item's name in the shell (SHGDN flags), cut to 259 characters; empty when it has none.
 CString GetShellDisplayName(IShellFolder* folder, LPCITEMIDLIST child, SHGDNF flags);
 
-// The attributes the list and the tree show an item with. An item of a folder other than the
-// desktop, off the floppy drives, is shown only when the shell takes drops on it. False when
-// the item is not shown.
+// The attributes the list and the tree show an item with (and the extra ones asked). An item of a
+// folder other than the desktop, off the floppy drives, is shown only when the shell takes drops
+// on it. False when the item is not shown.
 bool GetShownAttributes(IShellFolder* parent, LPCITEMIDLIST child, bool parentIsDesktop, const CString& path,
-                        DWORD* attributes);
+                        DWORD* attributes, DWORD extra = 0);
 // Overlay of the attributes: 1 for a shared item, else 2 for a link; cut (the given state bit)
 // for a hidden one.
 UINT GetShellItemState(DWORD attributes, UINT cutState);
+
+// The file-system data of a folder's entries, read with one search and found by name (case
+// ignored): a search per item would read the folder again for each.
+class CFolderScan {
+public:
+    // Nothing is read for an empty path or one on the floppy drives.
+    explicit CFolderScan(const CString& folder);
+    // The entry's data; false for a name the folder does not hold.
+    bool Find(const CString& name, WIN32_FIND_DATAW* found) const;
+
+private:
+    std::unordered_map<std::wstring, WIN32_FIND_DATAW> m_entries;
+};
+
+// Icons and type texts of kinds (extension and attributes), each asked of the shell once.
+class CKindCache {
+public:
+    int Icon(const CString& name, DWORD attributes, UINT flags);
+    CString Type(const CString& name, DWORD attributes);
+
+private:
+    std::unordered_map<std::wstring, int> m_icons;
+    std::unordered_map<std::wstring, CString> m_types;
+};
 
 // The first match of a file search on the path; false for none and for the floppy drives.
 bool FindLocalFile(const CString& path, WIN32_FIND_DATAW* found);
 // A found file (not a folder, a drive or one of the shell's own items), by its find data.
 bool IsPlainFile(const CString& path, bool found, const WIN32_FIND_DATAW& data);
-// The item's index in the system image list (extra SHGFI flags: small, open icon).
-int GetLocalItemIcon(const LOCALITEMDATA& item, bool plainFile, const CString& path, DWORD fileAttributes, UINT flags);
-// The shell's type text of the item.
-CString GetLocalItemType(const LOCALITEMDATA& item, bool plainFile, const CString& path, DWORD fileAttributes);
+// The shell's type text of an item by its item-ID list (folders, drives, the shell's own items).
+CString GetListTypeName(const LOCALITEMDATA& item);
 
 // The icon index and type text of a name's kind (its extension and the attributes): the name
 // may be a path or come from a server, nothing of that name is opened.
@@ -50,6 +74,14 @@ int CALLBACK CompareLocalItems(LPARAM first, LPARAM second, LPARAM folder);
 // The shell's property sheet of a path; a refusal is logged ("Cannot Display Property."). An
 // empty path (an item without a file-system path) shows nothing. TRUE when shown.
 BOOL ShowShellProperties(const CString& path);
+
+// Where the last message the thread took was, in a window's client coordinates: the drop
+// query asks about that place.
+CPoint GetMessagePoint(const CWnd& wnd);
+
+// Presses a button of a control's parent (the explorer view's Upload, 1004) as a click does: a
+// posted WM_COMMAND with the button's window.
+void PressParentButton(CWnd* control, int id);
 
 // A drive's or a share's root: "C:", "C:\", "\\server\share".
 bool IsDriveRoot(const CString& path);

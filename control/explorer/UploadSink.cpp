@@ -6,7 +6,19 @@
 #include "common/QuarvBase.h"
 #include "common/QuarvText.h"
 
-CUploadSink::CUploadSink() : m_embedded(GetAppType() == APP_TYPE_WEB || GetAppType() == APP_TYPE_WEB_VEMBROK) {
+CUploadSink::CUploadSink(CWnd* owner, const FILEITEMDATA* target)
+    : m_embedded(GetAppType() == APP_TYPE_WEB || GetAppType() == APP_TYPE_WEB_VEMBROK) {
+    if (!target) {
+        m_result = -1;
+        return;
+    }
+    m_target = *target;
+    if (g_LoginInfo.IsQuotaFull()) {
+        frame::ShowMessageBox(owner ? owner->GetSafeHwnd() : nullptr, GetLangText(9933), GetLangText(9000),
+                              MB_OK | MB_ICONINFORMATION);
+        m_result = -2;
+        return;
+    }
     if (!m_embedded) {
         m_ready = true;
         return;
@@ -41,6 +53,8 @@ void CUploadSink::Finish(CQuarvParse* record) {
     m_pipe = nullptr;
 }
 
+CString CUploadSink::GetTargetPath() const { return GetServerFolderPath(m_target); }
+
 CString GetServerFolderPath(const FILEITEMDATA& folder) {
     const CString joined = MakePath(PATH_SERVER, folder.Path, folder.Name);
     const wchar_t separator = GetPathSeparator(PATH_SERVER);
@@ -50,10 +64,4 @@ CString GetServerFolderPath(const FILEITEMDATA& folder) {
         path += joined[i];
     }
     return path;
-}
-
-bool RefuseFullQuota(CWnd* owner) {
-    if (!g_LoginInfo.IsQuotaFull()) return false;
-    frame::ShowMessageBox(owner ? owner->GetSafeHwnd() : nullptr, GetLangText(9933), GetLangText(9000), MB_OK | MB_ICONINFORMATION);
-    return true;
 }

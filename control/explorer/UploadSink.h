@@ -12,12 +12,19 @@ class CQuarvBase;
 
 class CUploadSink {
 public:
-    CUploadSink();
+    // Starts an upload into a server folder (the target, copied): refused without a target, and
+    // for a full quota after telling the user (the owner's message box), before any pipe opens.
+    CUploadSink(CWnd* owner, const FILEITEMDATA* target);
     ~CUploadSink();
 
-    // False in the embedded types when there is no link to the small program or its pipe does
-    // not open: nothing may be handed then.
+    // False when refused, or in the embedded types when there is no link to the small program
+    // or its pipe does not open: nothing may be handed then.
     bool IsReady() const { return m_ready; }
+    // The builders' result: -1 without a target, -2 for a full quota, else 0.
+    int GetResult() const { return m_result; }
+    const FILEITEMDATA& GetTarget() const { return m_target; }
+    // The target folder's server path (its Path and Name).
+    CString GetTargetPath() const;
     void Hand(CQuarvParse* record);
     // Rebuilds the record as the closing one ("file", "status" "end") and ends the upload.
     void Finish(CQuarvParse* record);
@@ -28,11 +35,11 @@ private:
 
     bool m_embedded;
     bool m_ready = false;
+    int m_result = 0;
+    FILEITEMDATA m_target;
     CQuarvBase* m_pipe = nullptr;
 };
 
 // The server path of a folder record (its Path and Name), one separator between the parts.
 CString GetServerFolderPath(const FILEITEMDATA& folder);
 
-// True, after telling the user, when the quota is full and uploads are refused.
-bool RefuseFullQuota(CWnd* owner);

@@ -18,17 +18,26 @@
 #include "control/main/WindowRegistry.h"
 #include "common/QuarvText.h"
 #include "common/TextUtil.h"
-#include <fstream>
-#include <iterator>
 
 namespace {
 
+// A view stand-in that also keeps the buttons' WM_COMMAND (the menu's Upload presses one).
+class CommandView : public qvctl::CStandIn {
+public:
+    CommandView() : CStandIn(qvctl::Role::ExplorerView, true, 660, 440) {}
+    std::vector<std::pair<WPARAM, LPARAM>> buttons;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        buttons.emplace_back(wParam, lParam);
+        return TRUE;
+    }
+};
+
 // A stand-in explorer view and main control, the local list in the view showing a scratch folder.
 // A test that uses the pointer holds it and keeps its view in front of the other tests' windows.
-struct ListStand {
-    explicit ListStand(bool pointer = false)
-        : pointerLock(pointer ? std::make_unique<qvctl::PointerLock>() : nullptr),
-          view(qvctl::Role::ExplorerView, true, 660, 440), main(qvctl::Role::MainControl) {
+struct ListStand : qvctl::LocalStand {
+    explicit ListStand(bool pointer = false) : LocalStand(pointer) {
         view.SetWindowPos(nullptr, 30, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         if (pointer) qvctl::KeepInFront(view.m_hWnd);
         REQUIRE(list.CreateList(&view, CRect(10, 10, 650, 430)));
@@ -71,30 +80,10 @@ struct ListStand {
         return r.CenterPoint();
     }
 
-    std::unique_ptr<qvctl::PointerLock> pointerLock;
-    qvctl::ComScope com;
-    qvtest::ScratchRegistry registry;
-    qvtest::ScratchAppData appData;
-    qvctl::EnglishTexts texts;
-    qvtest::MessageBoxRecorder boxes;
-    qvtest::ScratchFolder folder;
-    qvctl::CStandIn view;
-    qvctl::CStandIn main;
+    CommandView view;
     CLocalFile list;
 };
 
-std::string Log(const qvtest::ScratchAppData& appData) {
-    std::string all;
-    WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileW((appData.Path() + L"\\lumbrel\\*.log").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return all;
-    do {
-        std::ifstream in((appData.Path() + L"\\lumbrel\\" + found.cFileName).c_str(), std::ios::binary);
-        all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    return all;
-}
 
 int AttributeIcon(const wchar_t* name, DWORD attributes) {
     SHFILEINFOW info{};
@@ -455,7 +444,7 @@ TEST_CASE("New folder makes the name the dialog gives in the folder shown, and n
     EditLabel(s.list, 0, name.c_str());
     CHECK_FALSE(qvctl::Exists(std::wstring(working) + L"\\" + name));
     s.list.ShowProperties(-1);
-    CHECK(Log(s.appData).find("Cannot Display Property.") == std::string::npos);
+    CHECK(s.Log().find("Cannot Display Property.") == std::string::npos);
 }
 
 TEST_CASE("Keys: Delete to delete and F1 for help and F5 to list again and F10 (a system key) for the property sheet") {
@@ -470,7 +459,7 @@ TEST_CASE("Keys: Delete to delete and F1 for help and F5 to list again and F10 (
     CHECK(s.view.Last(MM_LOCALOPEN)->argument == 0);
     // Wine has no property sheets ("properties" fails with 87): the refusal is logged.
     qvctl::PressKeyOn(s.list.m_hWnd, VK_F10);
-    CHECK(Log(s.appData).find("Cannot Display Property.") != std::string::npos);
+    CHECK(s.Log().find("Cannot Display Property.") != std::string::npos);
     s.boxes.Answer(IDCANCEL);
     qvctl::PressKeyOn(s.list.m_hWnd, VK_DELETE);
     REQUIRE(s.boxes.boxes.size() == 1);
@@ -516,19 +505,6 @@ TEST_CASE("The list relabels its columns in the new language, toggles its view a
 
 namespace {
 
-// A view stand-in that also keeps the buttons' WM_COMMAND (the menu's Upload presses one).
-class CommandView : public qvctl::CStandIn {
-public:
-    CommandView() : CStandIn(qvctl::Role::ExplorerView, true, 660, 440) {}
-    std::vector<std::pair<WPARAM, LPARAM>> buttons;
-
-protected:
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-        buttons.emplace_back(wParam, lParam);
-        return TRUE;
-    }
-};
-
 // A right-click on a point of the list, the menu answered by the picker.
 void RightClick(CLocalFile& list, CPoint at) {
     POINT screen = at;
@@ -542,26 +518,15 @@ void RightClick(CLocalFile& list, CPoint at) {
 }
 
 TEST_CASE("The right-click menu offers what the item allows and its commands act on the row clicked") {
-    qvctl::PointerLock pointer;
-    qvctl::ComScope com;
-    qvtest::ScratchRegistry registry;
-    qvtest::ScratchAppData appData;
-    qvctl::EnglishTexts texts;
-    qvtest::MessageBoxRecorder boxes;
-    qvtest::ScratchFolder folder;
+    ListStand s(true);
     qvctl::MainSocket socket;
-    CommandView view;
-    view.SetWindowPos(nullptr, 30, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    qvctl::KeepInFront(view.m_hWnd);
     CButton upload;
-    REQUIRE(upload.Create(L"Upload", WS_CHILD, CRect(0, 0, 10, 10), &view, 1004));
-    CLocalFile list;
-    REQUIRE(list.CreateList(&view, CRect(10, 10, 650, 430)));
-    list.InitColumns();
-    REQUIRE(qvctl::MakeFile(folder.File(L"one.txt")));
-    std::unique_ptr<LOCALITEMDATA> item = qvctl::LocalItem(folder.Path());
-    list.FillFolder(item.get());
-    list.SetParentItem(item->Convert());
+    REQUIRE(upload.Create(L"Upload", WS_CHILD, CRect(0, 0, 10, 10), &s.view, 1004));
+    REQUIRE(qvctl::MakeFile(s.folder.File(L"one.txt")));
+    s.Show(s.folder.Path());
+    CommandView& view = s.view;
+    CLocalFile& list = s.list;
+    qvtest::MessageBoxRecorder& boxes = s.boxes;
     CRect row;
     list.GetItemRect(0, &row, LVIR_LABEL);
 
@@ -626,7 +591,7 @@ TEST_CASE("The right-click menu offers what the item allows and its commands act
     {
         qvctl::MenuPicker picker(ID_CONTROLMENU_PROPERTY);
         RightClick(list, row.CenterPoint());
-        REQUIRE(qvtest::PumpUntil([&] { return Log(appData).find("Cannot Display Property.") != std::string::npos; }, 3000));
+        REQUIRE(qvtest::PumpUntil([&] { return s.Log().find("Cannot Display Property.") != std::string::npos; }, 3000));
     }
 }
 
@@ -677,7 +642,7 @@ TEST_CASE("The upload builder hands each selected file and folder to the transfe
     s.list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
     CHECK(s.list.SetTransferData(&target, MM_UPLOAD) == 0);
     CHECK(s.main.Count(MM_BACKUP) == 2);
-    CHECK(Log(s.appData).find("CLocalFile::SetTransferData This is file") != std::string::npos);
+    CHECK(s.Log().find("CLocalFile::SetTransferData This is file") != std::string::npos);
 
     // Embedded without a link to the small transfer program: nothing at all.
     SetAppType(APP_TYPE_WEB);
@@ -692,16 +657,11 @@ TEST_CASE("A local row dragged onto a server folder uploads there only with the 
     REQUIRE(qvctl::MakeFile(s.folder.File(L"a.txt"), 3));
     REQUIRE(::CreateDirectoryW(s.folder.File(L"inner").c_str(), nullptr));
     s.Show(s.folder.Path());
-    qvctl::CItemStandIn remote(&s.view, IDC_REMOTE_FILE, CRect(10, 300, 650, 430));
     s.list.SetWindowPos(nullptr, 10, 10, 640, 280, SWP_NOZORDER);
-    remote.flags = FIF_AREA_PERSONAL | FIF_SERVER_FOLDER;
-    remote.record = qvctl::Record(remote.flags, 2, L"/", L"drop");
-    CDragDropManager::Global.Reset();
-    // The view runs the focused list's upload builder with the drop's target, as its Upload does.
-    s.view.Answer(MM_UPLOAD, [&](WPARAM, LPARAM) -> LRESULT {
-        s.list.SetTransferData(CDragDropManager::Global.GetTargetRecord(), MM_UPLOAD);
-        return 0;
+    qvctl::UploadDrop drop(s.view, CRect(10, 300, 650, 430), [&](const FILEITEMDATA* target) {
+        return s.list.SetTransferData(target, MM_UPLOAD);
     });
+    qvctl::CItemStandIn& remote = drop.remote;
     auto drag = [&](CWnd& target) {
         const CPoint from = s.RowPoint(s.Row(L"a.txt"));
         qvctl::MouseMoveTo(qvctl::ScreenPoint(s.list.m_hWnd, from.x, from.y));

@@ -1,26 +1,17 @@
 #include "tests/control/LocalFixtures.h"
+#include "tests/ui/ShellFixtures.h"
+#include "tests/common/LogFile.h"
+#include "control/explorer/DragDropManager.h"
 #include "ui/DesktopFolder.h"
 #include "ui/ShellInterface.h"
 
 namespace qvctl {
 
-std::unique_ptr<LOCALITEMDATA> LocalItem(const std::wstring& path) {
-    CDesktopFolder desktop;
-    CPidlHolder pidl;
-    std::wstring name(path);
-    if (!desktop.Get() || FAILED(desktop->ParseDisplayName(nullptr, nullptr, &name[0], nullptr, &pidl, nullptr)))
-        return nullptr;
-    CItemIDList parentList;
-    parentList.CloneLastParent(pidl.Get());
-    CShellInterface<IShellFolder> parent(desktop.Get(), parentList.Get());
-    if (!parent.IsValid()) return nullptr;
-    return std::make_unique<LOCALITEMDATA>(parent.Get(), CItemIDList(pidl.Get()), 0);
-}
+namespace {
 
-std::unique_ptr<LOCALITEMDATA> SpecialItem(int csidl) {
-    CDesktopFolder desktop;
-    CItemIDList list(csidl, nullptr);
+std::unique_ptr<LOCALITEMDATA> ItemOf(const CItemIDList& list) {
     if (list.IsEmpty()) return nullptr;
+    CDesktopFolder desktop;
     CItemIDList parentList;
     parentList.CloneLastParent(list.Get());
     CShellInterface<IShellFolder> parent(desktop.Get(), parentList.Get());
@@ -28,15 +19,29 @@ std::unique_ptr<LOCALITEMDATA> SpecialItem(int csidl) {
     return std::make_unique<LOCALITEMDATA>(parent.Get(), list, 0);
 }
 
-bool MakeFile(const std::wstring& path, DWORD size) {
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    std::string bytes(size, 'x');
-    DWORD written = 0;
-    BOOL ok = ::WriteFile(file, bytes.data(), size, &written, nullptr);
-    ::CloseHandle(file);
-    return ok && written == size;
 }
+
+LocalStand::LocalStand(bool pointer)
+    : pointerLock(pointer ? std::make_unique<PointerLock>() : nullptr), main(Role::MainControl) {}
+
+std::string LocalStand::Log() const { return qvtest::ReadWholeFile(qvtest::DayLogPath(appData.Path())); }
+
+UploadDrop::UploadDrop(CStandIn& view, const CRect& rect, std::function<int(const FILEITEMDATA*)> builder)
+    : remote(&view, IDC_REMOTE_FILE, rect) {
+    remote.flags = FIF_AREA_PERSONAL | FIF_SERVER_FOLDER;
+    remote.record = Record(remote.flags, FIR_WRITE, L"/", L"drop");
+    CDragDropManager::Global.Reset();
+    view.Answer(MM_UPLOAD, [builder](WPARAM, LPARAM) -> LRESULT {
+        builder(CDragDropManager::Global.GetTargetRecord());
+        return 0;
+    });
+}
+
+std::unique_ptr<LOCALITEMDATA> LocalItem(const std::wstring& path) { return ItemOf(uitest::ParsePath(path)); }
+
+std::unique_ptr<LOCALITEMDATA> SpecialItem(int csidl) { return ItemOf(CItemIDList(csidl, nullptr)); }
+
+bool MakeFile(const std::wstring& path, DWORD size) { return uitest::WriteFileOfSize(path, size); }
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

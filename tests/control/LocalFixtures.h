@@ -3,15 +3,42 @@
 // files of a given size in scratch folders, and a cursor placed over a window for the controls'
 // drop query (which reads the last message's position).
 #include "tests/control/ControlFixtures.h"
+#include "tests/control/DialogFixtures.h"
+#include "tests/control/DropFixtures.h"
+#include "tests/ui/ShellFixtures.h"
 #include "ui/LocalItemData.h"
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace qvctl {
 
-struct ComScope {
-    ComScope() { ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-    ~ComScope() { ::CoUninitialize(); }
+using uitest::ComScope;
+
+// What a local list or tree test stands on: the pointer when it uses it, COM, a scratch registry
+// and application-data folder (for the log), the English texts, message boxes answered, a
+// scratch folder and a main control.
+struct LocalStand {
+    explicit LocalStand(bool pointer);
+    // Today's log.
+    std::string Log() const;
+
+    std::unique_ptr<PointerLock> pointerLock;
+    ComScope com;
+    qvtest::ScratchRegistry registry;
+    qvtest::ScratchAppData appData;
+    EnglishTexts texts;
+    qvtest::MessageBoxRecorder boxes;
+    qvtest::ScratchFolder folder;
+    CStandIn main;
+};
+
+// A stand-in remote list (210) in the view under a row of a server folder "/drop" that takes
+// writes, and the view's answer to a drop's MM_UPLOAD as the view gives it: the builder of the
+// local control runs with the drop's target. The manager is reset over the view.
+struct UploadDrop {
+    UploadDrop(CStandIn& view, const CRect& rect, std::function<int(const FILEITEMDATA* target)> builder);
+    CItemStandIn remote;
 };
 
 // The shell item of a path (its folder bound, its list from the desktop); null when the shell
