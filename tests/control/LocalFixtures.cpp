@@ -1,6 +1,6 @@
 #include "tests/control/LocalFixtures.h"
 #include "tests/ui/ShellFixtures.h"
-#include "tests/common/LogFile.h"
+#include "tests/support/LogCapture.h"
 #include "control/explorer/DragDropManager.h"
 #include "ui/DesktopFolder.h"
 #include "ui/ShellInterface.h"
