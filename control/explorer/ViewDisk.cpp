@@ -356,8 +356,9 @@ void CViewDisk::ShowRemotePane(int id) {
         ResizeFolderInfo(kAreaKinds, 0, 1);
         m_pLocalPane->SetCaption(RemoteLocationText());
         m_listRemote.ShowWindow(SW_SHOW);
-        // A click target without a text of its own, below the title bar that draws the button.
-        m_labelShowInfo.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        // Shown without room of its own: the title bar's folder-information button takes the
+        // clicks in its place, and the label would only cover the title.
+        m_labelShowInfo.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     } else if (id == 0) {
         if (m_pCapacityView && m_pCapacityView->IsWindowVisible()) return;
         if (!m_pCapacityView) return;

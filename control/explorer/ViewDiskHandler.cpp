@@ -194,10 +194,11 @@ void CViewDisk::OnRefresh(LPARAM bits) {
     // The tree notes the listing, so that its replies find their node.
     CQuarvParse* listing = m_treeRemote.PrepareListing(current, all ? TRUE : FALSE);
     FILEITEMDATA* folder = m_listRemote.GetParentItem();
+    // Setting the command clears a record: the tree's listing is copied over a record that has it.
     m_pRequest->Reset();
-    if (listing) m_pRequest->Copy(listing);
     m_pRequest->SetCommand("file");
     m_pRequest->SetSubCommand("list");
+    if (listing) m_pRequest->Copy(listing);
     m_pRequest->SetString("option", all ? L"all" : L"folder");
     if (!listing) m_pRequest->SetString("path", folder->Path);
     m_pRequest->SetString("id", folder->ID[0] ? folder->ID : g_LoginInfo.GetID().GetString());

@@ -71,7 +71,7 @@ std::vector<std::string> ViewStage::SentSince(size_t mark) {
 LiveExplorer::LiveExplorer(const wchar_t* id, const wchar_t* pw) {
     UseProgramSkin();
     host.realExplorer = true;
-    host.explorerSize = CSize(960, 720);
+    host.explorerSize = CSize(940, 690);
     REQUIRE(host.Load(APP_TYPE_DESKTOP));
     view = DYNAMIC_DOWNCAST(CViewDisk, host.disk);
     REQUIRE(view);

@@ -212,7 +212,9 @@ TEST_CASE("After a login the explorer shows the personal tree the notices newest
     tree.GetItemRect(personal, &rect, TRUE);
     qvctl::ClickAt(&tree, rect.CenterPoint());
     client.Settle();
-    // A click on the node already selected starts its label edit: the person leaves it with Esc.
+    // A click on the node already selected starts its label edit a moment later: the person
+    // leaves it.
+    qvtest::Pump(800);
     tree.SendMessage(TVM_ENDEDITLABELNOW, TRUE, 0);
     CHECK(view->GetRemoteFile().IsWindowVisible());
     CHECK(qvctl::RowTexts(view->GetRemoteFile()) == Rows{L"공유 폴더", L"문서", L"사진", L"readme.txt"});
