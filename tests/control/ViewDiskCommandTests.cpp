@@ -641,3 +641,82 @@ TEST_CASE("The notice list: newest first its ranges relabelling and a double cli
     qvctl::ClickAt(&board, CPoint(client.right - 5, client.bottom - 5), false, true);
     CHECK(CPropertyDialog::GetShowingCount() == before + 1);
 }
+
+TEST_CASE("Command codes that forward, show or swap: a table of what each one does") {
+    qvctl::ViewStage stage;
+    CViewDisk* view = stage.view;
+    stage.LoginRecord();
+    auto record = MakeRecord("user", "update", {{"id", L"kim"}, {"name", L"x"}});
+    struct Forward {
+        WPARAM code;
+        bool posted;
+    };
+    const Forward forwards[] = {{MM_SEND, false}, {MM_APPLY, false}, {MM_USER, true}, {MM_RENAME, true}, {MM_SEARCH, true}};
+    for (const Forward& row : forwards) {
+        INFO("code " << row.code);
+        const size_t mark = stage.Mark();
+        view->SendMessage(WM_QUARV_COMMAND, row.code, reinterpret_cast<LPARAM>(record.get()));
+        // A sent one has arrived when the call returns; a posted one only after the queue ran.
+        size_t now = 0;
+        for (size_t i = mark; i < stage.main.commands.size(); ++i) now += stage.main.commands[i].code == MM_SEND;
+        CHECK(now == (row.posted ? 0u : 1u));
+        std::vector<std::string> sent = stage.SentSince(mark);
+        REQUIRE(sent.size() == 1);
+        CHECK(sent[0] == record->GetText());
+        // A null record is not forwarded.
+        const size_t again = stage.Mark();
+        view->SendMessage(WM_QUARV_COMMAND, row.code, 0);
+        if (row.code != MM_SEARCH) CHECK(stage.SentSince(again).empty());
+    }
+    view->SendMessage(WM_QUARV_COMMAND, MM_FOLDER, 0);
+
+    const wchar_t* text = L"Connection to the server was lost";
+    view->SendMessage(WM_QUARV_COMMAND, MM_ERROR, reinterpret_cast<LPARAM>(text));
+    CHECK(qvctl::WindowText(view, IDC_VIEWDISK_ERROR) == Lang(9870) + L" : " + text);
+    view->SendMessage(WM_QUARV_COMMAND, MM_STATUSTEXT, reinterpret_cast<LPARAM>(L"3 files sent"));
+    CHECK(qvctl::WindowText(view, IDC_VIEWDISK_MESSAGE) == L"3 files sent");
+
+    // MM_SHOW 210 shows the server list and takes it as the focus; 218 hides it.
+    view->SendMessage(WM_QUARV_COMMAND, MM_SHOW, 210);
+    CHECK(view->GetRemoteFile().IsWindowVisible());
+    CHECK(view->GetFocusCtrl() == 210);
+    view->SendMessage(WM_QUARV_COMMAND, MM_SHOW, 218);
+    CHECK_FALSE(view->GetRemoteFile().IsWindowVisible());
+    CHECK(view->GetFocusCtrl() == 218);
+
+    // The folder information from a record, and the pane opened and closed.
+    auto item = MakeRecord("file", "list", {{"name", L"reports"}, {"dept", L"영업팀"}, {"size", L"2048"}, {"author", L"255"}});
+    view->SendMessage(WM_QUARV_COMMAND, MM_PANEUPDATE, reinterpret_cast<LPARAM>(item.get()));
+    const std::wstring info = qvctl::WindowText(view, IDC_VIEWDISK_FOLDERINFO);
+    CHECK(info.find(L"reports") != std::wstring::npos);
+    CHECK(info.find(L"\r\n") != std::wstring::npos);
+    const bool shown = view->IsFolderInfoShown();
+    view->SendMessage(WM_QUARV_COMMAND, MM_FOLDERINFO, 0);
+    CHECK(view->IsFolderInfoShown() != shown);
+
+    // A logout empties the server side down to its roots.
+    CRemoteTree& tree = view->GetRemoteTree();
+    stage.Reply(MakeRecord("file", "list", {{"option", L"all"}, {"type", L"D"}, {"name", L"gone"}, {"alias", L"gone"}, {"path", L"/"}}));
+    for (WPARAM code : {WPARAM(MM_LOGGEDOUT), WPARAM(MM_LOGOUT)}) {
+        view->SendMessage(WM_QUARV_COMMAND, code, 0);
+        CHECK(view->GetRemoteFile().GetItemCount() == 0);
+        CHECK(qvctl::ChildTexts(tree, TVI_ROOT).size() == 4);
+        CHECK_FALSE(qvctl::ChildNamed(tree, tree.GetRootOfKind(FIF_AREA_PERSONAL), L"gone"));
+    }
+}
+
+TEST_CASE("Help opens the help window over the view") {
+    qvctl::ViewStage stage;
+    CViewDisk* view = stage.view;
+    for (WPARAM way : {WPARAM(0), WPARAM(MM_HELP), WPARAM(MM_CLICK_HELP)}) {
+        INFO("way " << way);
+        if (way == 0) qvhost::Click(view, IDC_VIEWDISK_HELP);
+        else view->SendMessage(WM_QUARV_COMMAND, way, 0);
+        qvtest::Pump(50);
+        HWND help = qvctl::FindThreadDialog();
+        REQUIRE(help);
+        CHECK(::GetWindow(help, GW_OWNER) == stage.host.GetSafeHwnd());
+        ::SendMessageW(help, WM_CLOSE, 0, 0);
+        qvtest::Pump(30);
+    }
+}
