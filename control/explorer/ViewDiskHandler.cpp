@@ -180,7 +180,7 @@ void CViewDisk::OnRefresh(LPARAM bits) {
         if (node) {
             if (LOCALITEMDATA* folder = m_treeLocal.GetNodeItem(node)) m_listLocal.FillFolder(folder);
             // Collapsed and expanded again: the tree lists a node's children on each expansion.
-            m_treeLocal.Expand(node, TVE_COLLAPSE | TVE_COLLAPSERESET);
+            m_treeLocal.Expand(node, TVE_COLLAPSE);
             m_treeLocal.Expand(node, TVE_EXPAND);
             m_treeLocal.SelectItem(node);
         }
@@ -237,7 +237,7 @@ void CViewDisk::OnLocalFolder(WPARAM code, LPARAM argument) {
         HTREEITEM node = m_treeLocal.GetSelectedItem();
         if (LOCALITEMDATA* item = m_treeLocal.GetNodeItem(node)) m_listLocal.FillFolder(item);
         if (node) {
-            m_treeLocal.Expand(node, TVE_COLLAPSE | TVE_COLLAPSERESET);
+            m_treeLocal.Expand(node, TVE_COLLAPSE);
             m_treeLocal.Expand(node, TVE_EXPAND);
         }
         m_listLocal.SetParentItem(m_treeLocal.GetSelectedRecord());

@@ -720,3 +720,34 @@ TEST_CASE("Help opens the help window over the view") {
         qvtest::Pump(30);
     }
 }
+
+TEST_CASE("The local side: a folder chosen in the tree fills the list and refresh bit 1 reads it again") {
+    qvctl::ViewStage stage;
+    CViewDisk* view = stage.view;
+    qvtest::ScratchFolder local;
+    REQUIRE(qvctl::MakeFile(local.File(L"first.txt"), 10));
+    REQUIRE(::CreateDirectoryW(local.File(L"inner").c_str(), nullptr));
+    std::unique_ptr<LOCALITEMDATA> folder = qvctl::LocalItem(local.Path());
+    REQUIRE(folder);
+    CLocalTree& tree = view->GetLocalTree();
+    HTREEITEM node = tree.InsertByIDList(folder->IDList.Get());
+    REQUIRE(node);
+    view->SendMessage(WM_QUARV_COMMAND, MM_FOCUS, IDC_VIEWDISK_LOCALTREE);
+    // The focus on the local tree brings the local list.
+    CHECK(view->GetLocalFile().IsWindowVisible());
+    tree.SelectItem(node);
+    qvtest::PumpUntil([&] { return view->GetLocalFile().GetItemCount() == 2; }, 3000);
+    CHECK(qvctl::RowTexts(view->GetLocalFile()) == Rows{L"inner", L"first.txt"});
+    CHECK(qvctl::WindowText(view, IDC_VIEWDISK_LOCALFILETITLE) == Lang(9897) + local.Path());
+    REQUIRE(view->GetLocalFile().GetCurrentFolder());
+    CHECK(std::wstring(view->GetLocalFile().GetCurrentFolder()->Path) == local.Path());
+
+    REQUIRE(qvctl::MakeFile(local.File(L"second.txt"), 10));
+    const size_t mark = stage.Mark();
+    view->SendMessage(WM_QUARV_COMMAND, MM_REFRESH, 1);
+    CHECK(qvctl::RowTexts(view->GetLocalFile()) == Rows{L"inner", L"first.txt", L"second.txt"});
+    CHECK(tree.GetSelectedItem() == node);
+    // The local side asks the server nothing.
+    CHECK(stage.SentSince(mark).empty());
+    CHECK(qvctl::ChildTexts(tree, node) == Rows{L"inner"});
+}
