@@ -11,6 +11,7 @@
 #include "control/explorer/ViewDiskRes.h"
 #include "control/main/LoginInfo.h"
 #include "control/main/WindowRegistry.h"
+#include "control/pages/FormCapacity.h"
 #include "control/pages/PropertyDialog.h"
 #include "control/pages/SendMailDialog.h"
 #include "common/QuarvText.h"
@@ -750,4 +751,31 @@ TEST_CASE("The local side: a folder chosen in the tree fills the list and refres
     // The local side asks the server nothing.
     CHECK(stage.SentSince(mark).empty());
     CHECK(qvctl::ChildTexts(tree, node) == Rows{L"inner"});
+}
+
+TEST_CASE("The capacity view: its colour text, its request and the replies of each chart") {
+    qvctl::ViewStage stage;
+    stage.LoginRecord();
+    CFormCapacity* capacity = stage.view->GetCapacityView();
+    REQUIRE(capacity);
+    capacity->SetBkColor(RGB(0x12, 0x34, 0x56));
+    CHECK(capacity->GetBkText() == L"#123456");
+    const size_t mark = stage.Mark();
+    capacity->SendMessage(WM_QUARV_COMMAND, MM_REFRESH, 0);
+    CHECK(GetActiveForm() == capacity);
+    std::vector<std::string> sent = stage.SentSince(mark);
+    REQUIRE(sent.size() == 1);
+    CQuarvParse request;
+    request.Parse(sent[0].c_str());
+    CHECK(request.IsCommand("monitor"));
+    CHECK(request.GetString("option") == L"capacity");
+    CHECK(request.GetString("domain") == L"demo");
+    CHECK(request.GetString("type") == L"A");
+    auto user = MakeRecord("monitor", "list", {{"option", L"capacity"}, {"type", L"U"}, {"size", L"3|1024"}, {"quota", L"1024"}});
+    auto domain = MakeRecord("monitor", "list", {{"option", L"capacity"}, {"type", L"D"}, {"size", L"9|10240"}, {"quota", L"10240"}});
+    capacity->SendMessage(WM_QUARV_COMMAND, MM_RECEIVE, reinterpret_cast<LPARAM>(user.get()));
+    capacity->SendMessage(WM_QUARV_COMMAND, MM_RECEIVE, reinterpret_cast<LPARAM>(domain.get()));
+    CHECK(capacity->GetUserRecord()->GetString("size") == L"3|1024");
+    CHECK(capacity->GetDomainRecord()->GetString("size") == L"9|10240");
+    SetActiveForm(nullptr);
 }
