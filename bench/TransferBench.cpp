@@ -7,7 +7,6 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include "devserver/DemoClient.h"
-#include "bench/BenchClock.h"
 #include "devserver/DevServer.h"
 #include "common/QuarvFileTransfer.h"
 #include "common/QuarvParse.h"
@@ -28,6 +27,18 @@ const int kRawPort = 9950;
 const int kSinkPort = 9951;
 const DWORD kBlock = 1 << 20;
 const int kPiece = 8000;
+
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+LARGE_INTEGER Now() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now;
+}
 
 std::string Narrow(const std::wstring& text) {
     std::string out;

@@ -50,8 +50,12 @@ CLocalFile::~CLocalFile() {
 }
 
 BOOL CLocalFile::CreateList(CWnd* parent, const RECT& rect, UINT id) {
-    return CreateEx(WS_EX_CLIENTEDGE, WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_EDITLABELS | LVS_SHOWSELALWAYS,
-                    rect, parent, id);
+    if (!CreateEx(WS_EX_CLIENTEDGE, WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_EDITLABELS | LVS_SHOWSELALWAYS,
+                  rect, parent, id))
+        return FALSE;
+    // Made by code, not by the view's template: the view's font is taken as a template's child would.
+    if (CFont* font = parent ? parent->GetFont() : nullptr) SetFont(font);
+    return TRUE;
 }
 
 void CLocalFile::InitColumns() {

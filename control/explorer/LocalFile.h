@@ -20,7 +20,8 @@ public:
     CLocalFile() = default;
     ~CLocalFile() override;
 
-    // Creates the list as a report list with label editing, as the explorer view's child 212.
+    // Creates the list as a report list with label editing, as the explorer view's child 212, in the
+    // view's font.
     BOOL CreateList(CWnd* parent, const RECT& rect, UINT id = IDC_LOCAL_FILE);
     // The four columns (texts 9801-9804), the shell's image lists and the header's font.
     void InitColumns();

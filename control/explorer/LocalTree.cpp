@@ -51,6 +51,7 @@ BOOL CLocalTree::CreateTree(CWnd* parent, const RECT& rect, UINT id) {
                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                   rect, parent, id))
         return FALSE;
+    if (CFont* font = parent ? parent->GetFont() : nullptr) SetFont(font);
     CSystemImageList::Global.SetTreeCtrl(this);
     return TRUE;
 }

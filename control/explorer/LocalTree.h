@@ -18,7 +18,7 @@ public:
     ~CLocalTree() override;
 
     // Creates the tree (buttons and lines, no label editing) as the explorer view's child 211,
-    // with the shell's small image list.
+    // with the shell's small image list, in the view's font.
     BOOL CreateTree(CWnd* parent, const RECT& rect, UINT id = IDC_LOCAL_TREE);
     // The desktop's node at the root, selected; then expanded by Init.
     HTREEITEM InsertRoot();

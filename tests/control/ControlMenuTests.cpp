@@ -2,6 +2,7 @@
 // login state, the clicked item and the two lists' current folders, and a real pop-up that a
 // person answers.
 #include "tests/control/ExplorerFixtures.h"
+#include "tests/control/DropFixtures.h"
 #include "control/explorer/ControlMenu.h"
 #include <vector>
 
@@ -111,6 +112,7 @@ TEST_CASE("The explorer menu enables what the login, the item and both lists' fo
 TEST_CASE("A tracked explorer menu sends the item a person picks to its owner, and nothing when closed") {
     qvctl::Language english;
     CCommandRecorder owner;
+    qvctl::PointerLock screen;  // a menu takes the mouse while it is up: another program's click closes it
     {
         std::unique_ptr<CControlMenu> menu(CControlMenu::Create(0));
         menu->UpdateMenu(0x3, 0x1000200, 0xFFFF);

@@ -134,6 +134,19 @@ void PostMouse(UINT message, POINT at) {
     if (!s_buttonDown || ::GetCapture()) ::SetCursorPos(at.x, at.y);
     HWND target = ::GetCapture();
     if (!target) target = ::WindowFromPoint(at);
+    if (target && ::GetWindowThreadProcessId(target, nullptr) != ::GetCurrentThreadId()) {
+        // Another program's window came up over the test's: the test's window under the point is
+        // put in front again, as a person would click it to the front.
+        for (HWND top = ::GetTopWindow(nullptr); top; top = ::GetWindow(top, GW_HWNDNEXT)) {
+            RECT r{};
+            if (::GetWindowThreadProcessId(top, nullptr) != ::GetCurrentThreadId() || !::IsWindowVisible(top) ||
+                !::GetWindowRect(top, &r) || !::PtInRect(&r, at))
+                continue;
+            ::SetWindowPos(top, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            target = ::WindowFromPoint(at);
+            break;
+        }
+    }
     if (!target || ::GetWindowThreadProcessId(target, nullptr) != ::GetCurrentThreadId()) {
         if (message == WM_MOUSEMOVE && !s_buttonDown) return;  // on the way to the test's windows
         wchar_t name[64] = {};
@@ -202,6 +215,10 @@ void MouseUp() {
 
 void KeepInFront(HWND window) {
     ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void KeepBehind(HWND window) {
+    ::SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void PressKeyOn(HWND control, WORD key) {

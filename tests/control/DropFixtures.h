@@ -75,7 +75,9 @@ void MouseUp();
 // front: the window is brought to the front and the control given the focus first.
 void PressKey(WORD key);
 void PressKeyOn(HWND control, WORD key);
-// Keeps a top-level window above the windows of the other test programs on the screen.
+// Keeps a top-level window above the windows of the other test programs on the screen, or, for a
+// test that uses no pointer, below them, out of the way of their clicks.
 void KeepInFront(HWND window);
+void KeepBehind(HWND window);
 
 }

@@ -49,7 +49,8 @@ wchar_t Mnemonic(const std::wstring& text) {
 }
 }
 
-MenuPicker::MenuPicker(UINT choose, DWORD timeoutMs) : m_choose(choose), m_deadline(GetTickCount() + timeoutMs) {
+MenuPicker::MenuPicker(UINT choose, DWORD timeoutMs)
+    : m_choose(choose), m_timeout(timeoutMs), m_deadline(GetTickCount() + timeoutMs) {
     s_picker = this;
     // A thread timer: the menu's own loop dispatches it while the menu is open.
     m_timer = SetTimer(nullptr, 0, 30, &MenuPicker::OnTimer);
@@ -59,6 +60,8 @@ MenuPicker::~MenuPicker() {
     if (m_timer) KillTimer(nullptr, m_timer);
     if (s_picker == this) s_picker = nullptr;
 }
+
+void MenuPicker::Restart() { m_deadline = GetTickCount() + m_timeout; }
 
 void CALLBACK MenuPicker::OnTimer(HWND, UINT, UINT_PTR, DWORD) {
     if (s_picker) s_picker->Poll();
@@ -124,6 +127,7 @@ void ClickAt(CWnd* wnd, CPoint client, bool right, bool twice) {
     const WPARAM held = right ? MK_RBUTTON : MK_LBUTTON;
     LPARAM at = MAKELPARAM(client.x, client.y);
     PointerLock pointer;
+    if (s_picker) s_picker->Restart();
     SetCursorPos(screen.x, screen.y);
     wnd->PostMessage(down, held, at);
     wnd->PostMessage(up, 0, at);

@@ -49,6 +49,10 @@ public:
     MenuPicker(const MenuPicker&) = delete;
     MenuPicker& operator=(const MenuPicker&) = delete;
 
+    // The time-out counts again from now: ClickAt calls it once it has the shared pointer, which
+    // another test may have held for a while.
+    void Restart();
+
     bool opened = false;
     // Item states by command id (MF_GRAYED and so on, as GetMenuState gives them) and texts.
     std::map<UINT, UINT> states;
@@ -58,6 +62,7 @@ private:
     static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD);
     void Poll();
     UINT m_choose;
+    DWORD m_timeout;
     DWORD m_deadline;
     UINT_PTR m_timer;
 };

@@ -40,6 +40,7 @@ struct ListStand : qvctl::LocalStand {
     explicit ListStand(bool pointer = false) : LocalStand(pointer) {
         view.SetWindowPos(nullptr, 30, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         if (pointer) qvctl::KeepInFront(view.m_hWnd);
+        else qvctl::KeepBehind(view.m_hWnd);
         REQUIRE(list.CreateList(&view, CRect(10, 10, 650, 430)));
         list.InitColumns();
         qvtest::Pump(30);
@@ -125,7 +126,7 @@ TEST_CASE("The local list shows a folder's items with their size, type and date,
     REQUIRE(s.Show(s.folder.Path()) == 4);
     CHECK(s.Names() == std::vector<std::wstring>{L"Alpha", L"zeta", L"a.dat", L"b.txt"});
     const struct { int width; int format; const wchar_t* text; } columns[] = {
-        {150, LVCFMT_LEFT, L"Name"}, {130, LVCFMT_RIGHT, L"Size"}, {140, LVCFMT_LEFT, L"Type"}, {120, LVCFMT_LEFT, L"Modified"}};
+        {150, LVCFMT_LEFT, L"Name"}, {130, LVCFMT_RIGHT, L"Size"}, {140, LVCFMT_LEFT, L"Type"}, {120, LVCFMT_LEFT, L"Date"}};
     for (int i = 0; i < 4; ++i) {
         wchar_t text[64] = {};
         LVCOLUMNW column{};
@@ -420,6 +421,22 @@ TEST_CASE("New folder makes the name the dialog gives in the folder shown, and n
     qvtest::Pump(30);
     CHECK(s.view.Count(MM_LOCALOPEN) == 1);
 
+    // A name already taken: the system's reason is shown and logged, and nothing is listed again.
+    qvctl::ModalScript taken;
+    taken.Then([](CWnd* dialog) {
+        qvctl::Type(dialog, IDC_FOLDERNAME_EDIT, L"Reports 2024");
+        qvctl::Click(dialog, IDOK);
+    });
+    taken.Run([&] {
+        s.list.NewFolder();
+        return INT_PTR(0);
+    });
+    REQUIRE(s.boxes.boxes.size() == 1);
+    CHECK(s.boxes.boxes[0].text.find(FormatLangText(9953, L"\"Reports 2024\"").GetString()) == 0);
+    CHECK(s.Log().find("CLocalFile::OnMenuNewFolder ") != std::string::npos);
+    qvtest::Pump(30);
+    CHECK(s.view.Count(MM_LOCALOPEN) == 1);
+
     // The computer's folder has no path: no dialog, nothing made beside the program.
     std::unique_ptr<LOCALITEMDATA> computer = qvctl::SpecialItem(CSIDL_DRIVES);
     REQUIRE(computer);
@@ -702,6 +719,7 @@ TEST_CASE("A local row dragged onto a server folder uploads there only with the 
 TEST_CASE("The information list keeps the last eleven rows and tells the view of a click and of the focus") {
     qvctl::EnglishTexts texts;
     qvctl::CStandIn view(qvctl::Role::ExplorerView, true);
+    qvctl::KeepBehind(view.m_hWnd);
     CInfoList list;
     REQUIRE(list.CreateList(&view, CRect(10, 10, 300, 300)));
     wchar_t text[32] = {};
@@ -767,6 +785,7 @@ TEST_CASE("[pipes] embedded the upload goes to the small transfer program's pipe
     const wchar_t* pipe = L"\\\\.\\PIPE\\ClassNameLumbrelSmall";
 
     qvctl::CStandIn view(qvctl::Role::ExplorerView, true, 400, 300);
+    qvctl::KeepBehind(view.m_hWnd);
     qvctl::CStandIn main(qvctl::Role::MainControl);
     CLocalFile list;
     REQUIRE(list.CreateList(&view, CRect(0, 0, 400, 300)));

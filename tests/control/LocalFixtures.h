@@ -25,9 +25,9 @@ struct LocalStand {
 
     std::unique_ptr<PointerLock> pointerLock;
     ComScope com;
-    qvtest::ScratchRegistry registry;
-    qvtest::ScratchAppData appData;
+    // The texts' scratch registry is the one in force: the application-data folder goes in it.
     EnglishTexts texts;
+    qvtest::ScratchAppData appData;
     qvtest::MessageBoxRecorder boxes;
     qvtest::ScratchFolder folder;
     CStandIn main;

@@ -31,6 +31,7 @@ struct TreeStand : qvctl::LocalStand {
     explicit TreeStand(bool pointer = false) : LocalStand(pointer), view(qvctl::Role::ExplorerView, true, 660, 440) {
         view.SetWindowPos(nullptr, 30, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         if (pointer) qvctl::KeepInFront(view.m_hWnd);
+        else qvctl::KeepBehind(view.m_hWnd);
         REQUIRE(tree.CreateTree(&view, CRect(10, 10, 320, 430)));
         tree.Init();
         qvtest::Pump(30);
@@ -303,4 +304,47 @@ TEST_CASE("The tree's menu shows the property sheet of the node clicked and offe
     REQUIRE(qvtest::PumpUntil([&] { return s.view.Count(MM_FOCUS) == 1; }, 2000));
     CHECK(s.view.Last(MM_FOCUS)->argument == IDC_LOCAL_TREE);
     CHECK(s.tree.GetCurrentNode() == node);
+}
+
+TEST_CASE("The tree's own helpers give a copy of a node's list and keep the option word to its bits - a node emptied - nothing uploaded without a disk path") {
+    TreeStand s;
+    REQUIRE(::CreateDirectoryW(s.folder.File(L"one").c_str(), nullptr));
+    REQUIRE(::CreateDirectoryW(s.folder.File(L"two").c_str(), nullptr));
+    HTREEITEM node = s.ScratchNode();
+    s.tree.Expand(node, TVE_EXPAND);
+    REQUIRE(s.Children(node).size() == 2);
+
+    // The copy outlives the node it came from.
+    CItemIDList copy = s.tree.GetNodeList(node);
+    REQUIRE_FALSE(copy.IsEmpty());
+    CHECK(copy.Get() != s.tree.GetNodeItem(node)->IDList.Get());
+    CHECK(copy.GetPath() == s.folder.Path().c_str());
+    CHECK(s.tree.GetNodeList(nullptr).IsEmpty());
+
+    s.tree.SetOptions(0xFFFFFFFF);
+    CHECK(s.tree.GetOptions() == 0x63);
+    s.tree.SetOptions(0);
+
+    // Emptying a node drops its children; the current one among them is never kept.
+    HTREEITEM two = s.Child(node, L"two");
+    s.tree.SelectItem(two);
+    REQUIRE(s.tree.GetCurrentNode() == two);
+    s.tree.DeleteChildren(node);
+    CHECK(s.Children(node).empty());
+    CHECK(s.tree.GetCurrentNode() != two);
+    CHECK((s.tree.GetCurrentNode() == nullptr || s.tree.GetCurrentNode() == s.tree.GetSelectedItem()));
+    CHECK(copy.GetPath() == s.folder.Path().c_str());
+    s.tree.DeleteItem(node);
+    CHECK(copy.GetPath() == s.folder.Path().c_str());
+
+    // The computer has no place on the disk: logged, and only the closing record (not handed on
+    // outside the embedded programs).
+    HTREEITEM computer = s.Child(s.tree.GetRootItem(), L"My Computer");
+    REQUIRE(computer);
+    s.tree.SelectItem(computer);
+    FILEITEMDATA target = qvctl::Record(FIF_AREA_PERSONAL | FIF_SERVER_FOLDER, 255, L"/", L"in");
+    CDragDropManager::Global.Reset();
+    CHECK(s.tree.SetTransferData(&target, MM_UPLOAD) == 0);
+    CHECK(s.main.Count(MM_BACKUP) == 0);
+    CHECK(s.Log().find("CLocalTree::SetTransferData This is file") != std::string::npos);
 }
