@@ -117,7 +117,7 @@ TEST_CASE("[pipes] A host loads the library, makes the main control and the view
             const bool found = init != nullptr;
             REQUIRE(found);
             CHECK(init(&viewClass) == 0);
-            if (!viewClass) continue;  // the library has no explorer view yet
+            REQUIRE(viewClass);
             CWnd* view = static_cast<CWnd*>(viewClass->CreateObject());
             REQUIRE(view);
             CCreateContext context;
