@@ -83,6 +83,10 @@ CViewDisk::~CViewDisk() {
     CQuarvSplitter* splitters[] = {m_pSplitMain,  m_pSplitRemote,    m_pSplitRemoteTree, m_pSplitRemoteView,
                                    m_pSplitLocal, m_pSplitLocalTree, m_pSplitLocalView,  m_pSplitStatus};
     for (CQuarvSplitter* splitter : splitters) delete splitter;
+    // The title bars' windows went with the view's; their objects are the view's to free.
+    m_treeRemote.SetHistory(nullptr);
+    delete m_pRemotePane;
+    delete m_pLocalPane;
     if (m_pCopyMove) {
         if (m_pCopyMove->GetSafeHwnd()) m_pCopyMove->DestroyWindow();
         delete m_pCopyMove;

@@ -26,6 +26,18 @@ namespace {
 
 std::wstring Lang(int number) { return GetLangText(number).GetString(); }
 
+// The last message's place on a row of a list, as the item controls read it. The pointer is the
+// whole display's: another test program may move it between the move and its message, so the
+// place is checked through the list's own answer and taken again.
+void PointAtRow(CListCtrl& list, int row) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        qvctl::PointAt(&list, qvctl::CentreOf(list, row));
+        if (list.SendMessage(WM_QUARV_COMMAND, MM_HITTEST, HITTEST_ITEM) == row) return;
+        qvtest::Pump(20);
+    }
+    FAIL("the pointer stays away from row " << row);
+}
+
 bool Enabled(CWnd* view, int id) { return ::IsWindowEnabled(::GetDlgItem(view->GetSafeHwnd(), id)) != FALSE; }
 
 // The server list on a folder of the given kind and rights with one row of the given type under
@@ -43,7 +55,7 @@ void ServerRow(qvctl::ViewStage& stage, DWORD flags, DWORD rights, const wchar_t
     list.AddRow(MakeRecord("file", "list", {{"type", type}, {"name", name}, {"alias", name}, {"size", L"10"}}).get());
     list.EndRowBatch();
     REQUIRE(list.GetItemCount() == 1);
-    qvctl::PointAt(&list, qvctl::CentreOf(list, 0));
+    PointAtRow(list, 0);
 }
 
 // A drop of shell paths as the shell gives it to a window.
@@ -102,7 +114,7 @@ TEST_CASE("The toolbar follows the focused control its item and both lists' fold
             CLocalFile& list = view->GetLocalFile();
             REQUIRE(list.FillFolder(folder.get()) == 1);
             list.SetParentItem(folder->Convert());
-            qvctl::PointAt(&list, qvctl::CentreOf(list, 0));
+            PointAtRow(list, 0);
         }
         view->SendMessage(WM_QUARV_COMMAND, MM_FOCUS, row.focus);
         CHECK(view->GetFocusCtrl() == row.focus);
