@@ -142,3 +142,18 @@ TEST_CASE("After a login the page of the setting ad.URL opens once the reply is 
     }
     CQuarvSettings::WriteAdURL(L"");
 }
+
+TEST_CASE("An administrator's login shows the Manager button and a user's hides it") {
+    struct Row {
+        const wchar_t* id;
+        const wchar_t* pw;
+        bool manager;
+    };
+    const Row rows[] = {{L"admin", L"admin1234", true}, {L"lee", L"lee1234", false}};
+    for (const Row& row : rows) {
+        INFO(qvtest::Narrow(row.id));
+        qvctl::LiveExplorer client(row.id, row.pw);
+        CHECK(qvctl::IsShown(client.view, IDC_VIEWDISK_MANAGER) == row.manager);
+        CHECK(g_LoginInfo.GetID() == row.id);
+    }
+}
