@@ -77,7 +77,8 @@ LiveExplorer::LiveExplorer(const wchar_t* id, const wchar_t* pw) {
     REQUIRE(view);
     REQUIRE(qvhost::LoginByTyping(host, L"demo", id, pw));
     REQUIRE(qvtest::PumpUntil([&] { return view->GetBoardList().GetItemCount() > 0; }, 8000));
-    Settle();
+    // The notices, the listing and the tree stop changing for a while.
+    Settle(500, 8000);
 }
 
 LiveExplorer::~LiveExplorer() { g_selectedItem.Reset(); }
@@ -88,7 +89,8 @@ void LiveExplorer::Settle(DWORD quietMs, DWORD timeoutMs) {
     DWORD quietSince = ::GetTickCount();
     while (::GetTickCount() < end) {
         qvtest::Pump(30);
-        const int now = view->GetRemoteFile().GetItemCount() * 1000 + static_cast<int>(view->GetRemoteTree().GetCount());
+        const int now = view->GetRemoteFile().GetItemCount() * 1000000 + view->GetBoardList().GetItemCount() * 1000 +
+                        static_cast<int>(view->GetRemoteTree().GetCount());
         if (now != last) {
             last = now;
             quietSince = ::GetTickCount();

@@ -43,7 +43,7 @@ public:
 struct LiveExplorer {
     explicit LiveExplorer(const wchar_t* id = L"kim", const wchar_t* pw = L"kim1234");
     ~LiveExplorer();
-    // Pumps until the view's server list and tree settle (no new rows for a while).
+    // Pumps until the view's server list, tree and notices settle (no new rows for a while).
     void Settle(DWORD quietMs = 300, DWORD timeoutMs = 5000);
     devserver::Server& server() { return stand.server.server; }
     // The last request of that command the server took, parsed.

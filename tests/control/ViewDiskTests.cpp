@@ -186,7 +186,7 @@ TEST_CASE("After a login the explorer shows the personal tree the notices newest
     // The root's listing filled the list too, sorted, though the chart is shown.
     CHECK(qvctl::RowTexts(view->GetRemoteFile()) == Rows{L"공유 폴더", L"문서", L"사진", L"readme.txt"});
     CListCtrl& board = view->GetBoardList();
-    CHECK(board.GetItemCount() == 10);
+    REQUIRE(qvtest::PumpUntil([&] { return board.GetItemCount() == 10; }, 5000));
     CHECK(board.GetItemText(0, 0) == L"송년회 안내");
     CHECK(board.GetItemText(1, 0) == L"연말 정산 자료");
     CHECK(board.GetItemText(0, 1) == L"admin");
