@@ -5,7 +5,10 @@
 // hands them (a parsed record per line).
 //   remote_list_bench [--count N] [--address 127.x.y.z] [--runs N]
 #include <winsock2.h>
+#include "bench/BenchClock.h"
+#include "devserver/DemoClient.h"
 #include "devserver/DevServer.h"
+#include "tests/support/TestSupport.h"
 #include "control/explorer/RemoteFile.h"
 #include "control/explorer/RemoteTree.h"
 #include "control/main/LoginInfo.h"
@@ -14,6 +17,7 @@
 #include "common/QuarvSocket.h"
 #include <algorithm>
 #include <commctrl.h>
+#include <shellapi.h>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -21,102 +25,15 @@
 
 namespace {
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+// The bench's folder goes with everything in it.
+void RemoveFolder(const std::wstring& path) {
+    std::wstring from = path + L'\0';  // the list of names ends with a second zero
+    SHFILEOPSTRUCTW operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_NO_UI;
+    ::SHFileOperationW(&operation);
 }
-
-LARGE_INTEGER Now() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now;
-}
-
-void RemoveTree(const std::wstring& path) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..") continue;
-            std::wstring full = path + L"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(full);
-            else DeleteFileW(full.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
-// The current user's registry in a scratch key for the run's life, the log in the bench's folder.
-class ScratchUser {
-public:
-    explicit ScratchUser(const std::wstring& appData) {
-        m_name = L"Software\\qvbench-remote-" + std::to_wstring(GetCurrentProcessId());
-        RegCreateKeyExW(HKEY_CURRENT_USER, m_name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
-        RegOverridePredefKey(HKEY_CURRENT_USER, m_key);
-        HKEY folders = nullptr;
-        RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", 0,
-                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &folders, nullptr);
-        if (folders) {
-            RegSetValueExW(folders, L"AppData", 0, REG_SZ, reinterpret_cast<const BYTE*>(appData.c_str()),
-                           static_cast<DWORD>((appData.size() + 1) * sizeof(wchar_t)));
-            RegCloseKey(folders);
-        }
-    }
-    ~ScratchUser() {
-        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-        RegCloseKey(m_key);
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_name.c_str());
-    }
-
-private:
-    HKEY m_key = nullptr;
-    std::wstring m_name;
-};
-
-// A blocking main-server connection: its lines, one by one.
-class Connection {
-public:
-    Connection(const std::string& address, int port) {
-        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        DWORD timeout = 60000;
-        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(static_cast<u_short>(port));
-        sa.sin_addr.s_addr = inet_addr(address.c_str());
-        connected = connect(m_socket, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0;
-    }
-    ~Connection() { closesocket(m_socket); }
-    bool Send(CQuarvParse& record) {
-        record.Build();
-        return send(m_socket, record.GetText(), record.GetLength(), 0) == record.GetLength();
-    }
-    bool ReadLine(std::string& line) {
-        for (;;) {
-            size_t lf = m_pending.find('\n', m_scanned);
-            if (lf != std::string::npos) {
-                line.assign(m_pending, 0, lf + 1);
-                m_pending.erase(0, lf + 1);
-                m_scanned = 0;
-                return true;
-            }
-            m_scanned = m_pending.size();
-            char chunk[65536];
-            int n = recv(m_socket, chunk, sizeof(chunk), 0);
-            if (n <= 0) return false;
-            m_pending.append(chunk, static_cast<size_t>(n));
-        }
-    }
-    bool connected = false;
-
-private:
-    SOCKET m_socket = INVALID_SOCKET;
-    std::string m_pending;
-    size_t m_scanned = 0;
-};
 
 // The tree and the list as the explorer view holds them, in a window of their own.
 class CHost : public CWnd {
@@ -190,10 +107,11 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring folder = std::wstring(temp) + L"qvbench-remote-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                           std::to_wstring(GetTickCount());
     CreateDirectoryW(folder.c_str(), nullptr);
-    CreateDirectoryW((folder + L"\\appdata").c_str(), nullptr);
     int status = 1;
     {
-        ScratchUser user(folder + L"\\appdata");
+        // The settings and the log go to scratch places of the run, not the user's own.
+        qvtest::ScratchRegistry registry;
+        qvtest::ScratchAppData appData;
         devserver::Server server;
         devserver::Options options;
         options.address = address;
@@ -213,28 +131,28 @@ int wmain(int argc, wchar_t** argv) {
 
         printf("listing it...\n");
         fflush(stdout);
-        Connection connection(address, 9901);
-        std::string line;
+        // The client's own socket, blocking (no owner window): a whole line per Receive.
+        CQuarvSocket connection;
+        CQuarvParse received;
         CQuarvParse login;
-        login.Reset();
-        login.SetCommand("login");
-        login.SetString("id", L"kim");
-        login.SetString("domain", L"demo");
-        login.SetScrambled("pw", L"kim1234", L"kim");
-        login.SetFlag(2);
-        if (!connection.connected || !connection.ReadLine(line) || !connection.Send(login) || !connection.ReadLine(line)) {
+        devserver::BuildDemoLogin(login);
+        login.Build();
+        bool connected = connection.Create() >= 0 && connection.Connect(address.c_str(), 9901) >= 0;
+        // The status word is its owner's to keep: here, connected as soon as the connection stands.
+        if (connected) connection.SetStatus(SOCK_STATUS_CONNECTED);
+        if (!connected || connection.Receive(&received) <= 0 || connection.Send(&login) <= 0 ||
+            connection.Receive(&received) <= 0 || !received.Check("status", L"ok")) {
             fprintf(stderr, "no login\n");
             return 1;
         }
+        connection.SetStatus(SOCK_STATUS_CONNECTED | SOCK_STATUS_LOGIN);
         printf("logged in\n");
         fflush(stdout);
         g_LoginInfo.Reset();
         g_LoginInfo.SetCommand("login");
         g_LoginInfo.SetString("id", L"kim");
         g_LoginInfo.SetString("domain", L"demo");
-        CQuarvSocket mainSocket;
-        mainSocket.SetStatus(SOCK_STATUS_CONNECTED | SOCK_STATUS_LOGIN);
-        CQuarvSocket* held = &mainSocket;
+        CQuarvSocket* held = &connection;
         SetMainSocket(&held);
 
         CHost host;
@@ -246,31 +164,24 @@ int wmain(int argc, wchar_t** argv) {
             request.SetString("option", L"all");
             request.SetString("path", L"/bench");
             request.SetString("id", L"kim");
-            return connection.Send(request);
+            request.Build();
+            return connection.Send(&request) > 0;
         };
 
         // The request over the socket until the list is shown sorted, the lines kept.
         std::vector<std::string> lines;
-        printf("host made\n");
-        fflush(stdout);
         host.Start();
-        printf("started\n");
-        fflush(stdout);
-        CQuarvParse received;
         LARGE_INTEGER t0 = Now();
         if (!requestFolder()) return 1;
         for (;;) {
-            if (!connection.ReadLine(line)) {
+            received.Reset();
+            int length = connection.Receive(&received);
+            if (length <= 0) {
                 fprintf(stderr, "the listing stopped after %zu lines\n", lines.size());
                 return 1;
             }
-            lines.push_back(line);
-            if (lines.size() % 1000 == 1) {
-                printf("line %zu at %.2f s\n", lines.size(), Seconds(t0, Now()));
-                fflush(stdout);
-            }
-            received.Reset();
-            received.Parse(line.c_str(), static_cast<int>(line.size()));
+            received.Build();
+            lines.emplace_back(received.GetText(), static_cast<size_t>(received.GetLength()));
             host.Reply(&received);
             if (received.Check("status", L"end") || received.Check("status", L"error")) break;
         }
@@ -312,7 +223,7 @@ int wmain(int argc, wchar_t** argv) {
         SetMainSocket(nullptr);
         status = sorted ? 0 : 2;
     }
-    RemoveTree(folder);
+    RemoveFolder(folder);
     WSACleanup();
     return status;
 }

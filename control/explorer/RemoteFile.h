@@ -55,6 +55,7 @@ public:
 
 protected:
     void PreSubclassWindow() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnQuarvCommand(WPARAM code, LPARAM argument);
     afx_msg void OnClick(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnDblClick(NMHDR* nmhdr, LRESULT* result);
@@ -64,12 +65,9 @@ protected:
     afx_msg void OnBeginDrag(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnDeleteItem(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnDeleteAllItems(NMHDR* nmhdr, LRESULT* result);
-    afx_msg void OnMouseMove(UINT flags, CPoint point);
-    afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
     LRESULT OnSysKey(WPARAM key, LPARAM);
     afx_msg void OnTimer(UINT_PTR id);
-    afx_msg void OnCaptureChanged(CWnd* wnd);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -1,4 +1,5 @@
 #include "control/explorer/RemoteItem.h"
+#include "control/explorer/DragDropManager.h"
 #include "control/main/WindowRegistry.h"
 #include "common/PathUtil.h"
 #include "common/QuarvSocket.h"
@@ -115,6 +116,16 @@ bool IsSameServerPath(const CString& a, const CString& b) {
     while (x.GetLength() > 1 && x[x.GetLength() - 1] == separator) x = x.Left(x.GetLength() - 1);
     while (y.GetLength() > 1 && y[y.GetLength() - 1] == separator) y = y.Left(y.GetLength() - 1);
     return x == y;
+}
+
+void ForwardDragMessage(UINT message, WPARAM, LPARAM lParam) {
+    CDragDropManager& drag = CDragDropManager::Global;
+    switch (message) {
+    case WM_MOUSEMOVE: drag.OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
+    case WM_LBUTTONUP: drag.OnButtonUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
+    case WM_CAPTURECHANGED: drag.OnCaptureChanged(reinterpret_cast<HWND>(lParam)); break;
+    default: break;
+    }
 }
 
 DWORD GetMainStatus() {
