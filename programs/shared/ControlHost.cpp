@@ -5,6 +5,7 @@
 #include "common/PathUtil.h"
 #include "common/PeerCheck.h"
 #include "common/QuarvSettings.h"
+#include <algorithm>
 
 namespace {
 
@@ -182,6 +183,7 @@ int CControlHost::ShowView(int layout) {
     const DWORD resizable = WS_THICKFRAME | WS_MAXIMIZEBOX;
     CQuarvSettings settings;
     CRect target;
+    CWnd* shown = nullptr;  // a login or sign-up form, sized to the client afterwards
     switch (layout) {
     case HOST_LAYOUT_EXPLORER: {
         Hide(InsertView());
@@ -203,9 +205,11 @@ int CControlHost::ShowView(int layout) {
         Hide(DiskView());
         Hide(LoginView());
         m_pHost->ModifyStyle(resizable, 0, SWP_FRAMECHANGED);
-        ShowOnTop(InsertView());
-        int left = (area.right - 439) / 2, top = (area.bottom - 372) / 2;
-        target.SetRect(left, top, left + 439, top + 372);
+        shown = InsertView();
+        ShowOnTop(shown);
+        CSize size = FitForm(shown, CSize(439, 372), area);
+        int left = (area.right - size.cx) / 2, top = (area.bottom - size.cy) / 2;
+        target.SetRect(left, top, left + size.cx, top + size.cy);
         break;
     }
     case HOST_LAYOUT_LOGIN: {
@@ -218,9 +222,11 @@ int CControlHost::ShowView(int layout) {
         m_pHost->ClientToScreen(&client);
         int frameX = client.x - window.left, frameY = client.y - window.top;
         m_pHost->ModifyStyle(resizable, 0, SWP_FRAMECHANGED);
-        ShowOnTop(LoginView());
+        shown = LoginView();
+        ShowOnTop(shown);
         int left = (area.right - 330) / 2, top = (area.bottom - 400) / 2;
-        target.SetRect(left, top, left + 330 + frameX, top + 400 + frameY);
+        CSize size = FitForm(shown, CSize(330 + frameX, 400 + frameY), area);
+        target.SetRect(left, top, left + size.cx, top + size.cy);
         CRect saved = settings.GetLoginWindowPos();
         if (saved.right != 0 && saved.bottom != 0) target.MoveToXY(saved.left, saved.top);
         break;
@@ -229,7 +235,29 @@ int CControlHost::ShowView(int layout) {
         return 0;
     }
     m_pHost->MoveWindow(&target, TRUE);
+    // The login and sign-up forms fill the client area: they scroll only when the work area
+    // could not hold them whole.
+    if (shown) {
+        CRect client;
+        m_pHost->GetClientRect(&client);
+        shown->SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     return 1;
+}
+
+CSize CControlHost::FitForm(CWnd* view, CSize size, const CRect& area) const {
+    // A form's extent follows its dialog font as the system measures it, so it may need more
+    // than the window's usual size leaves; the window then grows to hold it, up to the work area.
+    if (!view || !view->IsKindOf(RUNTIME_CLASS(CScrollView))) return size;
+    CSize total = static_cast<CScrollView*>(view)->GetTotalSize();
+    CRect window, client;
+    m_pHost->GetWindowRect(&window);
+    m_pHost->GetClientRect(&client);
+    CSize frame(window.Width() - client.Width(), window.Height() - client.Height());
+    CSize needed(total.cx + frame.cx, total.cy + frame.cy);
+    if (needed.cx > size.cx) size.cx = std::max(size.cx, std::min<LONG>(needed.cx, area.Width()));
+    if (needed.cy > size.cy) size.cy = std::max(size.cy, std::min<LONG>(needed.cy, area.Height()));
+    return size;
 }
 
 void CControlHost::ResizeView(int left, int top, int right, int bottom) {

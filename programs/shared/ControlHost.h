@@ -113,6 +113,8 @@ private:
     CWnd* LoginView() const { return Alive(m_pLoginView, m_hLoginWnd); }
     CWnd* InsertView() const { return Alive(m_pInsertView, m_hInsertWnd); }
     static void ShowOnTop(CWnd* view);
+    // The window size that holds the whole form at the host's present frame, at least the size given.
+    CSize FitForm(CWnd* view, CSize size, const CRect& area) const;
     static void Hide(CWnd* view);
 
     CString m_strLibraryName;

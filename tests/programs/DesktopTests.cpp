@@ -6,6 +6,8 @@
 #include "tests/support/StubRun.h"
 #include "common/CommandCodes.h"
 #include "common/QuarvSettings.h"
+#include "control/main/ViewLoginRes.h"
+#include "control/main/ViewUserInsertRes.h"
 
 using devserver::UpdateAnswer;
 using e2e::DesktopStand;
@@ -305,4 +307,138 @@ TEST_CASE("[machine] [pipes] with the real control a seed user on the command li
         CHECK(stand.server.RequestCount("logout") == 2);
     }
     CHECK(stand.log.Text().find("kim1234") == std::string::npos);
+}
+
+namespace {
+
+// A form of the main dialog (a direct child) known by one of its controls.
+HWND FormWith(HWND main, int control) {
+    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgItem(child, control)) return child;
+    return nullptr;
+}
+
+bool Shown(HWND window) { return window && IsWindowVisible(window); }
+
+CRect ClientRectOf(HWND window) {
+    CRect rect;
+    GetClientRect(window, &rect);
+    return rect;
+}
+
+// The rectangle of a window in the main dialog's client area.
+CRect PlaceIn(HWND main, HWND window) {
+    CRect rect;
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// What a person reaches: every visible control of the form lies in the main dialog's client
+// area, the form fills it without scroll bars, and the screen point at a button's middle is
+// that button.
+void CheckWhole(HWND main, HWND form) {
+    const CRect client = ClientRectOf(main);
+    CHECK(PlaceIn(main, form) == client);
+    CHECK((GetWindowLongW(form, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) == 0);
+    int controls = 0;
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        ++controls;
+        CRect place = PlaceIn(main, child);
+        INFO("control " << GetDlgCtrlID(child) << " at " << place.left << "," << place.top << "," << place.right << ","
+                        << place.bottom << " in a client of " << client.Width() << "x" << client.Height());
+        CRect inside;
+        CHECK((inside.IntersectRect(&place, &client) && inside == place));
+    }
+    CHECK(controls > 5);
+}
+
+// A click at the middle of the control, on whatever window the screen shows there.
+HWND ClickAtMiddle(HWND control) {
+    CRect rect;
+    GetWindowRect(control, &rect);
+    POINT middle = rect.CenterPoint();
+    HWND hit = WindowFromPoint(middle);
+    if (hit) {
+        POINT local = middle;
+        ScreenToClient(hit, &local);
+        PostMessageW(hit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(local.x, local.y));
+        PostMessageW(hit, WM_LBUTTONUP, 0, MAKELPARAM(local.x, local.y));
+    }
+    return hit;
+}
+
+void HoldForScreenshot() {
+    wchar_t value[32] = {0};
+    if (GetEnvironmentVariableW(L"QV_SHOW_MS", value, 32)) qvtest::Pump(static_cast<DWORD>(_wtoi(value)));
+}
+
+}
+
+TEST_CASE("[machine] [pipes] with the real control the login and sign-up layouts show their whole forms, and the sign-up's buttons work") {
+    if (GetFileAttributesW((qvtest::BinFolder() + L"\\qvcontrol.dll").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        MESSAGE("qvcontrol.dll is not built: the case needs the real control library");
+        return;
+    }
+    DesktopStand stand(L"qvcontrol.dll");
+    Process program;
+    stand.Start(program);
+    HWND main = e2e::WaitForMain(program, 20000);
+    REQUIRE(main);
+    HWND login = nullptr, signUp = nullptr;
+    REQUIRE(qvtest::PumpUntil(
+        [&] {
+            login = FormWith(main, IDC_VIEWLOGIN_SIGNUP);
+            signUp = FormWith(main, IDC_VIEWUSERINSERT_SEARCH_DOMAIN);
+            return Shown(login) && signUp && !Shown(signUp);
+        },
+        20000));
+    qvtest::Pump(300);
+    {
+        INFO("the login layout");
+        CheckWhole(main, login);
+    }
+    HoldForScreenshot();
+
+    // The login view's link shows the sign-up layout.
+    ClickAtMiddle(GetDlgItem(login, IDC_VIEWLOGIN_SIGNUP));
+    REQUIRE(qvtest::PumpUntil([&] { return Shown(signUp) && !Shown(login); }, 10000));
+    qvtest::Pump(300);
+    {
+        INFO("the sign-up layout");
+        CheckWhole(main, signUp);
+        CRect window;
+        GetWindowRect(main, &window);
+        CHECK(window.Width() >= 439);
+        CHECK(window.Height() >= 372);
+        for (int button : {IDC_VIEWUSERINSERT_HELP, IDOK, IDCANCEL}) {
+            INFO("button " << button);
+            HWND control = GetDlgItem(signUp, button);
+            REQUIRE(Shown(control));
+            CRect rect;
+            GetWindowRect(control, &rect);
+            // The screen gives a disabled control's point to its form (Register waits for a domain).
+            POINT middle = rect.CenterPoint();
+            HWND hit = WindowFromPoint(middle);
+            if (IsWindowEnabled(control)) {
+                CHECK(hit == control);
+            } else {
+                CHECK(hit == signUp);
+                ScreenToClient(signUp, &middle);
+                CHECK(ChildWindowFromPointEx(signUp, middle, CWP_SKIPINVISIBLE) == control);
+            }
+        }
+    }
+    HoldForScreenshot();
+
+    // Cancel, clicked where it is shown, goes back to the login layout.
+    CHECK(ClickAtMiddle(GetDlgItem(signUp, IDCANCEL)) == GetDlgItem(signUp, IDCANCEL));
+    REQUIRE(qvtest::PumpUntil([&] { return Shown(login) && !Shown(signUp); }, 10000));
+    qvtest::Pump(300);
+    {
+        INFO("the login layout again");
+        CheckWhole(main, login);
+    }
+    ExitByMenu(program, main);
 }
