@@ -25,6 +25,10 @@ started_x="" server="" client=""
 cleanup() {
   if [ -n "$client" ]; then kill "$client" 2>/dev/null || true; fi
   if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
+  for pid in $client $server; do wait "$pid" 2>/dev/null || true; done
+  # Wine's own processes of the demo's prefix (its server, services and desktop) end with the
+  # last program; they are waited for, and ended if they linger, before the display goes.
+  timeout 15 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
   if [ -n "$started_x" ]; then "$root/scripts/xvfb.sh" stop "$started_x"; fi
 }
 trap cleanup EXIT
