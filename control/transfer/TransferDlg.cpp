@@ -479,6 +479,17 @@ LRESULT CTransferDlg::DispatchRecord(WPARAM code, CQuarvParse* record) {
     std::unique_ptr<CQuarvParse> posted;
     if (code == MM_UPLOAD && !owner) posted.reset(record);
     if (owner && owner != m_pCurrent) {
+        // A row still shown running whose queue was ended under it: its worker's last word
+        // closes its file and ends it, else it would stay running for good.
+        const bool last = record->Check("status", L"end") || record->Check("status", L"error") ||
+                          (code == MM_UPLOAD && record->Check("status", L"cancel"));
+        if (last && owner->IsRunning() && RowOf(owner) >= 0) {
+            owner->Close();
+            EndRow(owner, record->Check("status", L"error") ? ITEM_ERROR
+                          : owner->cancelRequested           ? ITEM_CANCEL | ((code == MM_UPLOAD) ? ITEM_COMPLETE : 0)
+                                                             : ITEM_COMPLETE);
+            return 0;
+        }
         // A row that was removed or ended meanwhile: its worker's word comes too late.
         WriteLog(kLogLevel, L"[M] A late result of %s is left alone.", owner->m_szName);
         return 0;
