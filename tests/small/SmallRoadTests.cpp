@@ -6,6 +6,7 @@
 #include "common/CommandCodes.h"
 #include "common/QuarvBase.h"
 #include "common/QuarvSocket.h"
+#include "common/QuarvSettings.h"
 #include "common/QuarvText.h"
 #include <memory>
 
@@ -246,4 +247,40 @@ TEST_CASE("[pipes] [machine] Start without a user says so") {
     REQUIRE(qvtest::PumpUntil([&] { return !IsWindow(box); }, 10000));
     CHECK(stand.Sent("login.").empty());
     CHECK(stand.server.ConnectionCount(9901) == 0);
+}
+
+TEST_CASE("[pipes] [machine] the end of a batch that carries the user starts the queue, and exit when done ends it") {
+    SmallStand stand;
+    {
+        CQuarvSettings settings;
+        settings.SetTransferDownloadEnd(true);
+    }
+    const std::wstring local = stand.folder.File(L"downloads");
+    CreateDirectoryW(local.c_str(), nullptr);
+    const std::string data = Bytes(65537, 6);
+    REQUIRE(WriteFileBytes(stand.ServerFile(L"data.bin"), data));
+
+    Starter starter;
+    const DWORD process = starter.Process();
+    CQuarvParse row, end, login;
+    DownloadRow(row, L"data.bin", static_cast<long long>(data.size()), local);
+    UserLogin(login);
+    login.SetInt("trafficdownload", 0);
+    login.Build();
+    EndRecord(end);
+    end.SetInfo(&login);
+    end.Build();
+    REQUIRE(WriteAll(*starter.small, {&row, &end}));
+    PressStart(starter.window);
+
+    // "Exit the program when done": the window closes, logs out and tells the starter to end.
+    CHECK_MESSAGE(WaitForProcessEnd(process, 60000), stand.LogText());
+    CHECK(SameFile(local + L"\\data.bin", data));
+    CHECK(starter.owner.HasCommand(MM_REFRESH, 15));
+    CHECK(qvtest::PumpUntil([&] { return starter.owner.HasCommand(MM_END, MM_END); }, 5000));
+    std::vector<std::string> logins = stand.Sent("login.");
+    REQUIRE(logins.size() == 1);
+    CHECK(logins[0].find("flag=2") != std::string::npos);
+    CHECK(logins[0].find("kim1234") == std::string::npos);
+    CHECK(stand.Sent("logout.").size() == 1);
 }
