@@ -176,8 +176,10 @@ LRESULT CLumbrelDlg::OnQuarvCommand(WPARAM code, LPARAM argument) {
         case MM_SHOW:
             if (m_nMode != SMALL_MODE_SMALL) return 0;
             if (IsIconic() || !IsWindowVisible()) {
+                // Minimised, or sent to the tray by its button.
                 ShowWindow(SW_RESTORE);
                 ShowWindow(SW_SHOW);
+                TrayHide();
             } else {
                 FlashWindow(TRUE);
             }
@@ -329,9 +331,13 @@ void CLumbrelDlg::OnConnectReply(CQuarvParse* reply) {
 void CLumbrelDlg::OnLoginReply(CQuarvParse* reply) {
     if (!reply->Check("status", L"ok")) {
         if (reply->IsSubCommand("list")) return;
+        // The user cannot be changed here: the connection goes, Start may try again.
         WriteLog(LOG_LEVEL, L"[E] The server refused the login: %d.", reply->GetInt("num"));
-        frame::ShowMessageBox(GetSafeHwnd(), GetLangText(reply->GetInt("num")), GetLangText(9000), MB_OK | MB_ICONWARNING);
+        OnConnection(MM_END);
+        OnConnection(MM_CLOSE);
+        m_btnStart.SetWindowText(GetLangText(5131));
         EnableStart(true);
+        frame::ShowMessageBox(GetSafeHwnd(), GetLangText(reply->GetInt("num")), GetLangText(9000), MB_OK | MB_ICONWARNING);
         return;
     }
     m_pSocket->SetStatus(SOCK_STATUS_LOGIN);

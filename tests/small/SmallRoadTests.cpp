@@ -222,6 +222,15 @@ TEST_CASE("[pipes] [machine] a second start brings the running one forward and /
     CHECK(qvpipe::CountSmallWindows() == 1);
     CHECK(stand.CountLog("[M] Start small transfer window") == 1);
 
+    // Sent to the tray by its button: a start brings it back too.
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(8093, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, 8093)));
+    REQUIRE(qvtest::PumpUntil([&] { return IsWindowVisible(window) == FALSE; }, 5000));
+    qvpipe::Process third;
+    REQUIRE(third.Start(SmallProgram(), L"/t=small"));
+    CHECK(third.WaitExit(20000) == 0);
+    CHECK(qvtest::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+    CHECK(qvpipe::CountSmallWindows() == 1);
+
     // Closing with nothing run ends without a question.
     PostMessageW(window, WM_CLOSE, 0, 0);
     CHECK(first.WaitExit(15000) == 0);
@@ -283,4 +292,26 @@ TEST_CASE("[pipes] [machine] the end of a batch that carries the user starts the
     CHECK(logins[0].find("flag=2") != std::string::npos);
     CHECK(logins[0].find("kim1234") == std::string::npos);
     CHECK(stand.Sent("logout.").size() == 1);
+}
+
+TEST_CASE("[pipes] [machine] a refused login is shown in words and Start may try again") {
+    SmallStand stand;
+    stand.WriteUploadList("[USER]\r\ndomain=demo\r\nid=kim\r\npw=wrong\r\n[TARGET]\r\ntarget=/\r\n[SOURCE]\r\n");
+    qvpipe::Process small;
+    REQUIRE(small.Start(SmallProgram(), L"/F=1"));
+    HWND window = WaitForSmallWindow();
+    REQUIRE(window != nullptr);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        CAPTURE(attempt);
+        PressStart(window);
+        HWND box = nullptr;
+        REQUIRE_MESSAGE(qvtest::PumpUntil([&] { return (box = FindBox(small.Id(), window)) != nullptr; }, 15000),
+                        stand.LogText());
+        CHECK(BoxText(box) == English(1101));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        REQUIRE(qvtest::PumpUntil([&] { return !IsWindow(box); }, 10000));
+        CHECK(qvtest::PumpUntil([&] { return StartEnabled(window); }, 5000));
+        CHECK(stand.Sent("login.").size() == static_cast<size_t>(attempt));
+    }
+    CHECK(stand.LogText().find("wrong") == std::string::npos);
 }
