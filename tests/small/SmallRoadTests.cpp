@@ -315,3 +315,41 @@ TEST_CASE("[pipes] [machine] a refused login is shown in words and Start may try
     }
     CHECK(stand.LogText().find("wrong") == std::string::npos);
 }
+
+TEST_CASE("[pipes] [machine] closing while a transfer runs asks first: Cancel keeps it, OK stops it and logs out") {
+    SmallStand stand;
+    const std::wstring local = stand.folder.File(L"downloads");
+    CreateDirectoryW(local.c_str(), nullptr);
+    const std::string data = Bytes(4 * 1024 * 1024, 8);
+    REQUIRE(WriteFileBytes(stand.ServerFile(L"slow.bin"), data));
+    stand.server.SetFramePause(200);
+
+    Starter starter;
+    starter.HandUser();
+    CQuarvParse row, end;
+    DownloadRow(row, L"slow.bin", static_cast<long long>(data.size()), local);
+    EndRecord(end);
+    REQUIRE(WriteAll(*starter.small, {&row, &end}));
+    PressStart(starter.window);
+    REQUIRE_MESSAGE(qvtest::PumpUntil([&] { return stand.Sent("download.").size() >= 1; }, 20000), stand.LogText());
+    qvtest::Pump(500);
+
+    const DWORD process = starter.Process();
+    auto ask = [&](int button) {
+        PostMessageW(starter.window, WM_CLOSE, 0, 0);
+        HWND box = nullptr;
+        REQUIRE(qvtest::PumpUntil([&] { return (box = FindBox(process, starter.window)) != nullptr; }, 10000));
+        CHECK(BoxText(box) == English(9938));
+        PostMessageW(box, WM_COMMAND, button, 0);
+        REQUIRE(qvtest::PumpUntil([&] { return !IsWindow(box); }, 10000));
+    };
+    ask(IDCANCEL);
+    qvtest::Pump(300);
+    CHECK(IsWindow(starter.window));
+    CHECK(stand.Sent("logout.").empty());
+    ask(IDOK);
+    CHECK_MESSAGE(WaitForProcessEnd(process, 20000), stand.LogText());
+    CHECK(stand.Sent("logout.").size() == 1);
+    CHECK(ReadFileBytes(local + L"\\slow.bin").size() < data.size());
+    stand.server.SetFramePause(0);
+}
