@@ -8,6 +8,8 @@
 #include "common/Log.h"
 #include "common/QuarvSocket.h"
 #include "common/QuarvText.h"
+#include "common/QuarvFile.h"
+#include "common/TextUtil.h"
 #include <memory>
 
 namespace {
@@ -86,6 +88,7 @@ LRESULT CLumbrelDlg::OnPipeReceive(WPARAM code, LPARAM argument) {
                     if (info) TakeUser(info.get());
                 }
                 EnableStart(true);
+                ShowQueued();
             } else {
                 AddItem(record, 0);
             }
@@ -107,6 +110,23 @@ LRESULT CLumbrelDlg::OnPipeReceive(WPARAM code, LPARAM argument) {
     } catch (...) {
     }
     return 0;
+}
+
+// The batch waits for Start: its count and size are shown before the run shows its own.
+void CLumbrelDlg::ShowQueued() {
+    const CQuarvFile& totals = GetTotals();
+    CString count;
+    count.Format(L"[%d/%d]", totals.m_nIndex, totals.m_nCount);
+    const CString bytes = GetSizeText(totals.GetDone(), SIZE_KILO) + L"/" + GetSizeText(totals.m_nSize, SIZE_KILO);
+    for (auto& label : {std::make_pair(&m_lblCount, count), std::make_pair(&m_lblBytes, bytes)}) {
+        if (!label.first->GetSafeHwnd()) continue;
+        label.first->SetWindowText(label.second);
+        // The labels are see-through: the window under them is drawn again with them.
+        CRect rect;
+        label.first->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        InvalidateRect(&rect, TRUE);
+    }
 }
 
 // The user's login request from the starter, with the traffic limits it carries.

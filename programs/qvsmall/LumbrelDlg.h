@@ -47,6 +47,7 @@ private:
     void TakeSocket(CQuarvParse* record);
     void RelayStatusText(const CString& text);
     void EnableStart(bool enable);
+    void ShowQueued();
     void OnConnection(LPARAM argument);
     void OnServerReply(CQuarvParse* reply);
     void OnConnectReply(CQuarvParse* reply);

@@ -24,6 +24,13 @@ HWND WaitForSmallWindow(DWORD timeoutMs = 20000) {
     return window;
 }
 
+std::string ControlText(HWND window, int id) {
+    wchar_t text[256] = L"";
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(GetDlgItem(window, id), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
+    return qvtest::Narrow(text);
+}
+
 bool StartEnabled(HWND window) { return IsWindowEnabled(GetDlgItem(window, IDOK)) != FALSE; }
 
 void PressStart(HWND window) {
@@ -171,6 +178,8 @@ TEST_CASE("[pipes] [machine] a starter hands over the user and rows: downloads l
     DownloadRow(second, L"notes.txt", static_cast<long long>(notes.size()), local);
     EndRecord(end);
     REQUIRE(WriteAll(*starter.small, {&first, &second, &end}));
+    // The batch waits for Start with its count shown.
+    CHECK(qvtest::PumpUntil([&] { return ControlText(starter.window, 8051) == "[0/2]"; }, 10000));
     PressStart(starter.window);
 
     // The end: the starter refreshes its lists and hears the completion text.
