@@ -3,6 +3,7 @@
 #include "programs/qvsmall/LumbrelDlg.h"
 #include "programs/qvsmall/SmallApp.h"
 #include "control/main/SocketEvents.h"
+#include "control/main/UserNotice.h"
 #include "control/main/WindowRegistry.h"
 #include "control/transfer/TransferDlgRes.h"
 #include "common/Log.h"
@@ -14,7 +15,7 @@
 
 namespace {
 const int kDefaultTraffic = 200;
-// Logged in (connected or logged in, or running the queue) and not failing or reconnecting.
+// Logged in or running the queue, and not failing or reconnecting.
 const DWORD kLoggedInBits = 0x62;
 const DWORD kTroubleBits = SOCK_STATUS_CONNECT_FAILED | SOCK_STATUS_RECONNECTING;
 }
@@ -59,7 +60,7 @@ BOOL CLumbrelDlg::OnInitDialog() {
     CQuarvSocket::SetLumbrelParent(starter ? starter->GetRange() : 0);
     EnableStart(false);
     if (m_bUploadList) ReadUploadList();
-    // The program's one window: shown where the transfer window was last.
+    // The program's one window, shown at once (the transfer window starts hidden elsewhere).
     ShowWindow(SW_SHOW);
     return TRUE;
 }
@@ -228,7 +229,8 @@ void CLumbrelDlg::OnConnection(LPARAM argument) {
         if (!m_pSocket->IsConnection() || !m_pSocket->GetHandle()) {
             int result = m_pSocket->Create();
             if (result >= 0) result = m_pSocket->Connect();
-            if (result < 0) WriteLog(LOG_LEVEL, L"[E] The connection to the server could not start: %d.", result);
+            // A connect that fails at once brings no FD_CONNECT: it is reported here.
+            if (result < 0) OnConnectFailed(-result);
         }
         break;
     case MM_CLOSE:
@@ -278,8 +280,8 @@ LRESULT CLumbrelDlg::OnSocketEvent(WPARAM wParam, LPARAM lParam) {
         }
         case FD_CONNECT:
             if (error) {
-                WriteLog(LOG_LEVEL, L"[E] The connection to the server failed: %d.", error);
                 m_pSocket->SendMessage(WM_QUARV_COMMAND, MM_CONNECTION, MM_ERROR);
+                OnConnectFailed(error);
             } else {
                 if (m_pSocket->GetStatus() == 0) m_pSocket->SetStatus(SOCK_STATUS_CONNECTED);
                 m_pSocket->RemoveStatus(SOCK_STATUS_RECONNECTING);
@@ -298,6 +300,16 @@ LRESULT CLumbrelDlg::OnSocketEvent(WPARAM wParam, LPARAM lParam) {
         }
     });
     return CTransferDlg::OnSocketEvent(wParam, lParam);
+}
+
+// Without a reconnect thread of its own the window would wait for nothing: the user is told and
+// Start may try again.
+void CLumbrelDlg::OnConnectFailed(int error) {
+    WriteLog(USER_TEXT_LEVEL, L"[%04d] %s", 526, GetErrorText(static_cast<DWORD>(error)).GetString());
+    OnConnection(MM_CLOSE);
+    m_btnStart.SetWindowText(GetLangText(5131));
+    EnableStart(true);
+    ShowUserText(this, ConnectFailureText(error));
 }
 
 void CLumbrelDlg::OnServerReply(CQuarvParse* reply) {
@@ -357,7 +369,7 @@ void CLumbrelDlg::OnLoginReply(CQuarvParse* reply) {
         OnConnection(MM_CLOSE);
         m_btnStart.SetWindowText(GetLangText(5131));
         EnableStart(true);
-        frame::ShowMessageBox(GetSafeHwnd(), GetLangText(reply->GetInt("num")), GetLangText(9000), MB_OK | MB_ICONWARNING);
+        ShowUserText(this, GetLangText(reply->GetInt("num")));
         return;
     }
     m_pSocket->SetStatus(SOCK_STATUS_LOGIN);

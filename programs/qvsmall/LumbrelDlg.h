@@ -49,6 +49,7 @@ private:
     void EnableStart(bool enable);
     void ShowQueued();
     void OnConnection(LPARAM argument);
+    void OnConnectFailed(int error);
     void OnServerReply(CQuarvParse* reply);
     void OnConnectReply(CQuarvParse* reply);
     void OnLoginReply(CQuarvParse* reply);

@@ -362,3 +362,28 @@ TEST_CASE("[pipes] [machine] closing while a transfer runs asks first: Cancel ke
     CHECK(ReadFileBytes(local + L"\\slow.bin").size() < data.size());
     stand.server.SetFramePause(0);
 }
+
+TEST_CASE("[pipes] [machine] a server that cannot be reached is shown in words and Start may try again") {
+    SmallStand stand;
+    stand.server.Stop();
+    stand.WriteUploadList("[USER]\r\ndomain=demo\r\nid=kim\r\npw=kim1234\r\n[TARGET]\r\ntarget=/\r\n[SOURCE]\r\n");
+    qvpipe::Process small;
+    REQUIRE(small.Start(SmallProgram(), L"/F=1"));
+    HWND window = WaitForSmallWindow();
+    REQUIRE(window != nullptr);
+    PressStart(window);
+    HWND box = nullptr;
+    REQUIRE_MESSAGE(qvtest::PumpUntil([&] { return (box = FindBox(small.Id(), window)) != nullptr; }, 15000),
+                    stand.LogText());
+    CHECK(BoxText(box).compare(0, English(526).size(), English(526)) == 0);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    REQUIRE(qvtest::PumpUntil([&] { return !IsWindow(box); }, 10000));
+    CHECK(qvtest::PumpUntil([&] { return StartEnabled(window); }, 5000));
+
+    // The server is back: the next Start logs in.
+    std::string error;
+    REQUIRE_MESSAGE(stand.server.Start(stand.options, &error), error);
+    PressStart(window);
+    CHECK_MESSAGE(qvtest::PumpUntil([&] { return stand.Sent("file.transfer").size() >= 1; }, 15000), stand.LogText());
+    CHECK(stand.Sent("login.").size() == 1);
+}
