@@ -184,8 +184,8 @@ TEST_CASE("[pipes] [machine] a starter hands over the user and rows: downloads l
 
     // The end: the starter refreshes its lists and hears the completion text.
     REQUIRE_MESSAGE(qvtest::PumpUntil([&] { return starter.owner.HasCommand(MM_REFRESH, 15); }, 60000), stand.LogText());
-    CHECK(SameFile(local + L"\\plan.bin", plan));
-    CHECK_MESSAGE(SameFile(local + L"\\notes.txt", notes), stand.LogText());
+    CHECK(qvtest::PumpUntil([&] { return SameFile(local + L"\\plan.bin", plan); }, 5000));
+    CHECK_MESSAGE(qvtest::PumpUntil([&] { return SameFile(local + L"\\notes.txt", notes); }, 5000), stand.LogText());
     const std::string done = English(9005);
     REQUIRE(qvtest::PumpUntil(
         [&] {
