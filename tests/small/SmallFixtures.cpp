@@ -1,4 +1,5 @@
 #include "tests/small/SmallFixtures.h"
+#include "common/QuarvParse.h"
 #include "common/QuarvSettings.h"
 
 namespace smalltest {
@@ -79,7 +80,7 @@ AppDataAside::~AppDataAside() {
     RegCloseKey(user);
 }
 
-SmallStand::SmallStand(bool closeWhenDone) {
+SmallStand::SmallStand(bool closeWhenDone, bool exitWhenDone) {
     CreateDirectoryW((appData + L"\\lumbrel").c_str(), nullptr);
     options.address = qvtest::TestAddress();
     options.dataFolder = folder.File(L"data");
@@ -91,10 +92,23 @@ SmallStand::SmallStand(bool closeWhenDone) {
     CQuarvSettings::WriteLanguage(L"English");
     CQuarvSettings settings;
     settings.SetTransferClose(closeWhenDone ? 1 : 0);
+    settings.SetTransferUploadEnd(exitWhenDone);
+    settings.SetTransferDownloadEnd(exitWhenDone);
+    ownRegistry.reset(new qvtest::ScratchRegistry());
+    ownAppData.reset(new qvtest::ScratchAppData());
+}
+
+std::string SmallStand::LastRequest(const char* command, const char* key) const {
+    std::string line = server.LastRequest(command);
+    CQuarvParse record;
+    record.Parse(line.c_str(), static_cast<int>(line.size()));
+    return qvtest::Narrow(record.GetString(key));
 }
 
 SmallStand::~SmallStand() {
     qvpipe::CloseSmall();
+    ownAppData.reset();
+    ownRegistry.reset();
     server.Stop();
 }
 

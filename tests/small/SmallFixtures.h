@@ -6,6 +6,7 @@
 #include "tests/common/PipeFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,8 @@ private:
 };
 
 struct SmallStand {
-    // closeWhenDone: the transfer window's "close when done" box starts ticked.
-    explicit SmallStand(bool closeWhenDone = false);
+    // The transfer window's boxes "close when done" and "exit when done" start ticked or not.
+    explicit SmallStand(bool closeWhenDone = false, bool exitWhenDone = false);
     ~SmallStand();
 
     UserSettingsAside settings;
@@ -46,11 +47,18 @@ struct SmallStand {
     qvtest::LogCapture log{appData};
     devserver::Options options;
     devserver::Server server;
+    // This process's own settings and log from here on, away from the child's: two programs
+    // that write one log file keep each other out of it.
+    std::unique_ptr<qvtest::ScratchRegistry> ownRegistry;
+    std::unique_ptr<qvtest::ScratchAppData> ownAppData;
 
     // The demo user's server folder, or a file in it.
     std::wstring ServerFile(const std::wstring& name = std::wstring()) const;
     // Writes "upload.txt" where qvsmall's /F= looks for it.
     void WriteUploadList(const std::string& text) const;
+    // The requests of the command that reached the server, and the last one as a record.
+    int Requests(const char* command) const { return server.RequestCount(command); }
+    std::string LastRequest(const char* command, const char* key) const;
     // The log's lines of sent requests "[S] /command.sub?...".
     std::vector<std::string> Sent(const char* commandDotSub) const;
     std::string LogText() const { return log.Text(); }

@@ -51,13 +51,8 @@ bool WriteOne(CQuarvBase& peer, CQuarvParse& record) {
     return ok;
 }
 
-// The noop that a taken-over socket carries first.
-int Noops(const SmallStand& stand) {
-    int n = 0;
-    for (const std::string& line : stand.Sent("noop."))
-        if (line.find("Small CLumbrelDlg::OnQuarvCommand") != std::string::npos) ++n;
-    return n;
-}
+// The noops that reached the server: only a taken-over socket sends one here (no login runs).
+int Noops(const SmallStand& stand) { return stand.Requests("noop"); }
 
 }
 
@@ -102,6 +97,7 @@ TEST_CASE("[pipes] [machine] a socket is taken over only from a known peer with 
     JoinRecord(join, PEER_CONTROL, &info, static_cast<int>(sizeof(info)));
     REQUIRE(WriteOne(*small, join));
     CHECK_MESSAGE(qvtest::PumpUntil([&] { return Noops(stand) == 1; }, 10000), stand.LogText());
+    CHECK(stand.LastRequest("noop", "message") == "Small CLumbrelDlg::OnQuarvCommand");
     CHECK(qvtest::PumpUntil([&] { return owner.HasCommand(MM_STATUS, 0); }, 5000));
 }
 

@@ -149,11 +149,10 @@ TEST_CASE("[pipes] [machine] an upload list logs in and uploads its file and fol
     CHECK(SameFile(stand.ServerFile(L"photos\\trip\\b.txt"), note));
     CHECK_FALSE(qvpipe::FileExists(stand.ServerFile(L"local")));
 
-    std::vector<std::string> logins = stand.Sent("login.");
-    REQUIRE_MESSAGE(logins.size() == 1, stand.LogText());
-    CHECK(logins[0].find("flag=2") != std::string::npos);
-    CHECK(stand.Sent("file.transfer").size() >= 1);
-    CHECK(stand.Sent("logout.").size() == 1);
+    REQUIRE_MESSAGE(stand.Requests("login") == 1, stand.LogText());
+    CHECK(stand.LastRequest("login", "flag") == "2");
+    CHECK(stand.Requests("file") >= 1);
+    CHECK(stand.Requests("logout") == 1);
     CHECK(stand.CountLog("[QVSMALL:TARGET] /") == 1);
     CHECK(stand.CountLog("[QVSMALL:SOURCE] source2 ==> " + N(photos)) == 1);
     CHECK(stand.CountLog("[QVSMALL:SOURCE] source4") == 0);
@@ -194,9 +193,8 @@ TEST_CASE("[pipes] [machine] a starter hands over the user and rows: downloads l
             return false;
         },
         10000));
-    std::vector<std::string> logins = stand.Sent("login.");
-    REQUIRE(logins.size() == 1);
-    CHECK(logins[0].find("flag=2") != std::string::npos);
+    REQUIRE(stand.Requests("login") == 1);
+    CHECK(stand.LastRequest("login", "flag") == "2");
 
     // The window says so and stays; closing it then logs out and ends the program.
     HWND box = nullptr;
@@ -208,9 +206,8 @@ TEST_CASE("[pipes] [machine] a starter hands over the user and rows: downloads l
     PostMessageW(starter.window, WM_CLOSE, 0, 0);
     CHECK(WaitForProcessEnd(process, 15000));
     CHECK(qvtest::PumpUntil([&] { return starter.owner.HasCommand(MM_PEER + PEER_SMALL, MM_END); }, 5000));
-    CHECK(stand.Sent("logout.").size() == 1);
-    std::vector<std::string> connects = stand.Sent("connect.");
-    CHECK((!connects.empty() && connects.back().find("status=end") != std::string::npos));
+    CHECK(stand.Requests("logout") == 1);
+    CHECK(stand.LastRequest("connect", "status") == "end");
 }
 
 TEST_CASE("[pipes] [machine] a second start brings the running one forward and /T=mail keeps mode 3") {
@@ -243,7 +240,7 @@ TEST_CASE("[pipes] [machine] a second start brings the running one forward and /
     // Closing with nothing run ends without a question.
     PostMessageW(window, WM_CLOSE, 0, 0);
     CHECK(first.WaitExit(15000) == 0);
-    CHECK(stand.Sent("logout.").empty());
+    CHECK(stand.Requests("logout") == 0);
 }
 
 TEST_CASE("[pipes] [machine] Start without a user says so") {
@@ -263,16 +260,12 @@ TEST_CASE("[pipes] [machine] Start without a user says so") {
     CHECK(qvtest::Narrow(caption) == English(5130));
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     REQUIRE(qvtest::PumpUntil([&] { return !IsWindow(box); }, 10000));
-    CHECK(stand.Sent("login.").empty());
+    CHECK(stand.Requests("login") == 0);
     CHECK(stand.server.ConnectionCount(9901) == 0);
 }
 
 TEST_CASE("[pipes] [machine] the end of a batch that carries the user starts the queue, and exit when done ends it") {
-    SmallStand stand;
-    {
-        CQuarvSettings settings;
-        settings.SetTransferDownloadEnd(true);
-    }
+    SmallStand stand(false, true);
     const std::wstring local = stand.folder.File(L"downloads");
     CreateDirectoryW(local.c_str(), nullptr);
     const std::string data = Bytes(65537, 6);
@@ -296,11 +289,10 @@ TEST_CASE("[pipes] [machine] the end of a batch that carries the user starts the
     CHECK(SameFile(local + L"\\data.bin", data));
     CHECK(starter.owner.HasCommand(MM_REFRESH, 15));
     CHECK(qvtest::PumpUntil([&] { return starter.owner.HasCommand(MM_END, MM_END); }, 5000));
-    std::vector<std::string> logins = stand.Sent("login.");
-    REQUIRE(logins.size() == 1);
-    CHECK(logins[0].find("flag=2") != std::string::npos);
-    CHECK(logins[0].find("kim1234") == std::string::npos);
-    CHECK(stand.Sent("logout.").size() == 1);
+    REQUIRE(stand.Requests("login") == 1);
+    CHECK(stand.LastRequest("login", "flag") == "2");
+    CHECK(stand.LastRequest("login", "pw") == "kim1234");
+    CHECK(stand.Requests("logout") == 1);
 }
 
 TEST_CASE("[pipes] [machine] a refused login is shown in words and Start may try again") {
@@ -320,7 +312,7 @@ TEST_CASE("[pipes] [machine] a refused login is shown in words and Start may try
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         REQUIRE(qvtest::PumpUntil([&] { return !IsWindow(box); }, 10000));
         CHECK(qvtest::PumpUntil([&] { return StartEnabled(window); }, 5000));
-        CHECK(stand.Sent("login.").size() == static_cast<size_t>(attempt));
+        CHECK(stand.Requests("login") == attempt);
     }
     CHECK(stand.LogText().find("wrong") == std::string::npos);
 }
@@ -340,7 +332,7 @@ TEST_CASE("[pipes] [machine] closing while a transfer runs asks first: Cancel ke
     EndRecord(end);
     REQUIRE(WriteAll(*starter.small, {&row, &end}));
     PressStart(starter.window);
-    REQUIRE_MESSAGE(qvtest::PumpUntil([&] { return stand.Sent("download.").size() >= 1; }, 20000), stand.LogText());
+    REQUIRE_MESSAGE(qvtest::PumpUntil([&] { return stand.Requests("download") >= 1; }, 20000), stand.LogText());
     qvtest::Pump(500);
 
     const DWORD process = starter.Process();
@@ -355,10 +347,10 @@ TEST_CASE("[pipes] [machine] closing while a transfer runs asks first: Cancel ke
     ask(IDCANCEL);
     qvtest::Pump(300);
     CHECK(IsWindow(starter.window));
-    CHECK(stand.Sent("logout.").empty());
+    CHECK(stand.Requests("logout") == 0);
     ask(IDOK);
     CHECK_MESSAGE(WaitForProcessEnd(process, 20000), stand.LogText());
-    CHECK(stand.Sent("logout.").size() == 1);
+    CHECK(stand.Requests("logout") == 1);
     CHECK(ReadFileBytes(local + L"\\slow.bin").size() < data.size());
     stand.server.SetFramePause(0);
 }
@@ -384,6 +376,6 @@ TEST_CASE("[pipes] [machine] a server that cannot be reached is shown in words a
     std::string error;
     REQUIRE_MESSAGE(stand.server.Start(stand.options, &error), error);
     PressStart(window);
-    CHECK_MESSAGE(qvtest::PumpUntil([&] { return stand.Sent("file.transfer").size() >= 1; }, 15000), stand.LogText());
-    CHECK(stand.Sent("login.").size() == 1);
+    CHECK_MESSAGE(qvtest::PumpUntil([&] { return stand.Requests("file") >= 1; }, 15000), stand.LogText());
+    CHECK(stand.Requests("login") == 1);
 }
