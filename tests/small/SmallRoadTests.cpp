@@ -196,12 +196,30 @@ TEST_CASE("[pipes] [machine] a starter hands over the user and rows: downloads l
     REQUIRE(stand.Requests("login") == 1);
     CHECK(stand.LastRequest("login", "flag") == "2");
 
-    // The window says so and stays; closing it then logs out and ends the program.
-    HWND box = nullptr;
-    REQUIRE(qvtest::PumpUntil([&] { return (box = FindBox(starter.Process(), starter.window)) != nullptr; }, 10000));
-    CHECK(BoxText(box) == English(9913));
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-    REQUIRE(qvtest::PumpUntil([&] { return !IsWindow(box); }, 10000));
+    // The window says so and stays.
+    auto answerDone = [&] {
+        HWND box = nullptr;
+        REQUIRE(qvtest::PumpUntil([&] { return (box = FindBox(starter.Process(), starter.window)) != nullptr; }, 10000));
+        CHECK(BoxText(box) == English(9913));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        REQUIRE(qvtest::PumpUntil([&] { return !IsWindow(box); }, 10000));
+    };
+    answerDone();
+
+    // A second batch on the same login runs as a queue of its own.
+    const std::string later = Bytes(30000, 9);
+    REQUIRE(WriteFileBytes(stand.ServerFile(L"later.bin"), later));
+    CQuarvParse third;
+    DownloadRow(third, L"later.bin", static_cast<long long>(later.size()), local);
+    REQUIRE(WriteAll(*starter.small, {&third, &end}));
+    PressStart(starter.window);
+    REQUIRE_MESSAGE(qvtest::PumpUntil([&] { return starter.owner.CountCommand(MM_REFRESH, 15) == 2; }, 30000),
+                    stand.LogText());
+    CHECK(qvtest::PumpUntil([&] { return SameFile(local + L"\\later.bin", later); }, 5000));
+    CHECK(stand.Requests("login") == 1);
+    answerDone();
+
+    // Closing it then logs out and ends the program.
     const DWORD process = starter.Process();
     PostMessageW(starter.window, WM_CLOSE, 0, 0);
     CHECK(WaitForProcessEnd(process, 15000));
