@@ -109,7 +109,7 @@ TEST_CASE("The explorer menu enables what the login, the item and both lists' fo
     CHECK(EnabledItems(menu->GetSubMenu()) == P + N + D + C + M + E + A);
 }
 
-TEST_CASE("A tracked explorer menu sends the item a person picks to its owner, and nothing when closed") {
+TEST_CASE("A tracked explorer menu sends the item a person picks to its owner, and nothing when closed" * doctest::test_suite("alone")) {
     qvctl::Language english;
     CCommandRecorder owner;
     qvctl::PointerLock screen;  // a menu takes the mouse while it is up: another program's click closes it

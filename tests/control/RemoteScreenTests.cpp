@@ -9,7 +9,7 @@
 
 using Rows = std::vector<std::wstring>;
 
-TEST_CASE("The remote pane tree list and title bar on the screen over a listed folder beside a local list") {
+TEST_CASE("The remote pane tree list and title bar on the screen over a listed folder beside a local list" * doctest::test_suite("alone")) {
     qvctl::PointerLock screen;  // on the screen for a while: no other program's drags meanwhile
     qvctl::ComScope com;
     dstest::Stand stand;

@@ -510,7 +510,7 @@ TEST_CASE("The tree's builder: copies and moves into server folders name server 
     CHECK(tree.SetTransferData(nullptr, MM_MOVE) == 0);
 }
 
-TEST_CASE("A real drag of a tree node onto the local list downloads that node - the menu afterwards takes the current node") {
+TEST_CASE("A real drag of a tree node onto the local list downloads that node - the menu afterwards takes the current node" * doctest::test_suite("alone")) {
     qvctl::PointerLock pointer;
     Seeded seeded(true);
     RemoteStage& stage = seeded.stage;
