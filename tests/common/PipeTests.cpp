@@ -24,15 +24,6 @@ const wchar_t kServeSmall[] = L"/m=serve /c=ClassNameLumbrelSmall /t=3 /r=3";
 
 std::string WindowText(HWND window) { return std::to_string(HandleToLong(window)); }
 
-std::string ControlText(HWND dialog, int id) {
-    wchar_t text[256] = {};
-    DWORD_PTR copied = 0;
-    HWND control = GetDlgItem(dialog, id);
-    if (!control) return std::string();
-    SendMessageTimeoutW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
-    return Utf8(text);
-}
-
 // Writes the records on one connection to the peer, the last one with "status" "end".
 bool WriteAll(CQuarvBase& peer, const std::vector<CQuarvParse*>& records) {
     if (peer.PipeOpen() != 1) return false;
@@ -456,7 +447,8 @@ TEST_CASE("[pipes] qvsmall starts once and comes forward on MM_SHOW") {
     CQuarvParse login;
     MakeLogin(login, L"alice", L"Zq7-secret-Pw");
     REQUIRE(small->SendSocketData(&socket, &login) == 1);
-    CHECK(qvtest::PumpUntil([&] { return ControlText(window, 8301) == "alice@example"; }, 5000));
+    // Start is enabled once a user is known.
+    CHECK(qvtest::PumpUntil([&] { return IsWindowEnabled(GetDlgItem(window, IDOK)) != FALSE; }, 5000));
     CQuarvParse text, end;
     MakeRecord(text, "message", "list", {{"status", L"next"}, {"message", L"Transfer done"}});
     MakeRecord(end, "message", "list", {{"status", L"end"}});

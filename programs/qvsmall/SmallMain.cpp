@@ -1,0 +1,3 @@
+#include "programs/qvsmall/SmallApp.h"
+
+CSmallApp theApp;
