@@ -397,19 +397,21 @@ void CUpdateDlg::Finish(LPARAM) {
 
 void CUpdateDlg::ShowFailure() {
     CString text = m_texts.GetText(m_nFailureText);
-    m_labels[0].SetText(text);
     AddStatus(text + L"\r\n");
-    CWnd* log = GetDlgItem(IDC_UPDATE_STATUS);
-    if (!log) return;
-    // Grow the window over the status log.
-    CRect logRect, client, window;
-    log->GetWindowRect(&logRect);
-    ScreenToClient(&logRect);
-    GetClientRect(&client);
-    GetWindowRect(&window);
-    const int grow = logRect.bottom + (logRect.left - client.left) - client.Height();
-    if (grow > 0) SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + grow, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    log->ShowWindow(SW_SHOW);
+    if (CWnd* log = GetDlgItem(IDC_UPDATE_STATUS)) {
+        // The window grows over the status log.
+        CRect logRect, client, window;
+        log->GetWindowRect(&logRect);
+        ScreenToClient(&logRect);
+        GetClientRect(&client);
+        GetWindowRect(&window);
+        const int grow = logRect.bottom + (logRect.left - client.left) - client.Height();
+        if (grow > 0)
+            SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + grow, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        log->ShowWindow(SW_SHOW);
+    }
+    // Last: the reason above the bars tells that the window is complete.
+    m_labels[0].SetText(text);
 }
 
 void CUpdateDlg::OnOK() { EndUpdater(IDOK); }

@@ -56,42 +56,6 @@ int CPipeOwner::CountCommand(WPARAM code, LPARAM argument) const {
 
 bool CPipeOwner::HasCommand(WPARAM code, LPARAM argument) const { return CountCommand(code, argument) > 0; }
 
-Process::~Process() { End(); }
-
-bool Process::Start(const std::wstring& program, const std::wstring& arguments) {
-    std::wstring line = L"\"" + program + L"\" " + arguments;
-    std::vector<wchar_t> buffer(line.begin(), line.end());
-    buffer.push_back(0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return false;
-    CloseHandle(info.hThread);
-    m_process = info.hProcess;
-    m_id = info.dwProcessId;
-    return true;
-}
-
-int Process::WaitExit(DWORD timeoutMs) {
-    if (!m_process) return -1;
-    bool ended = qvtest::PumpUntil([&] { return WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0; }, timeoutMs);
-    DWORD code = 0;
-    if (!ended || !GetExitCodeProcess(m_process, &code)) return -1;
-    return static_cast<int>(code);
-}
-
-void Process::End() {
-    if (!m_process) return;
-    // Stopped only when it did not end when asked: a test never leaves a program behind.
-    if (WaitForSingleObject(m_process, 0) != WAIT_OBJECT_0) {
-        TerminateProcess(m_process, 99);
-        WaitForSingleObject(m_process, 10000);
-    }
-    CloseHandle(m_process);
-    m_process = nullptr;
-}
-
 Peer::Peer(const Stand& stand, const std::wstring& arguments, const std::wstring& program) {
     m_report = stand.folder.File(qvtest::UniqueName(L"peer").c_str()) + L".txt";
     std::wstring path = program.empty() ? BinProgram(L"qvpipepeer.exe") : program;

@@ -3,6 +3,7 @@
 // an owner window that records what the pipe delivers, and peer programs in their own processes.
 #include "tests/support/TestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ChildProcess.h"
 #include "common/QuarvParse.h"
 #include <memory>
 #include <string>
@@ -55,25 +56,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// One run of a program; the program is ended (asked, then stopped) when the object goes.
-class Process {
-public:
-    Process() = default;
-    ~Process();
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    bool Start(const std::wstring& program, const std::wstring& arguments);
-    // Waits (handling this thread's messages) for the program to end; its exit code, or -1.
-    int WaitExit(DWORD timeoutMs);
-    void End();
-    DWORD Id() const { return m_id; }
-    HANDLE Handle() const { return m_process; }
-
-private:
-    HANDLE m_process = nullptr;
-    DWORD m_id = 0;
-};
+using qvtest::Process;
 
 // qvpipepeer in a process of its own, with a report file of its own.
 class Peer {

@@ -1,0 +1,113 @@
+#pragma once
+#include <winsock2.h>
+// Fixtures of the updater's runs: the real qvupdate in a process of its own against a devserver
+// on the test's own address, with the machine's installation values pointed at a scratch
+// installation and the temporary folder at a scratch folder whose name has a blank in it.
+#include "tests/support/TestSupport.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/MachineValues.h"
+#include "tests/support/PackageFiles.h"
+#include "devserver/DevServer.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qvupd {
+
+// The lines the programs of this run add to the user's log (the real one: a child program is not
+// redirected), read from where the file stood when the object was made.
+class LogTail {
+public:
+    LogTail();
+    std::string Text() const;
+    bool Has(const std::string& text) const { return Text().find(text) != std::string::npos; }
+
+private:
+    std::wstring m_path;
+    size_t m_offset = 0;
+};
+
+// The machine set up for one updater run. Cases that use it carry "[machine]".
+struct UpdateStand {
+    // withFolder false: "install.ProgramFolder" is not set.
+    explicit UpdateStand(bool withFolder = true);
+    ~UpdateStand();
+
+    // The package the web server serves for x64 and x32, in the test and the normal folder.
+    void Serve(const std::vector<BYTE>& package);
+    // How the update server answers the updater's check.
+    void Answer(devserver::UpdateAnswer answer);
+    void Answer(const devserver::UpdateReply& reply);
+
+    // The installation as it stands, without what the stand-in lumbrel leaves when it runs.
+    qvtest::FileTree Installed() const;
+    // The stand-in lumbrel (a copy of qvstub) ran: its report, else empty.
+    std::string LumbrelReport() const;
+    bool LumbrelStarted() const { return !LumbrelReport().empty(); }
+    // Waits for the stand-in lumbrel's report: a program just started may not have written it yet.
+    bool WaitLumbrel(DWORD timeoutMs = 15000) const;
+    // "program.UpdateFailed" of the user, as the next lumbrel reads it.
+    std::string UpdateFailed() const;
+    // Folders the updater made in the temporary folder (and has not removed).
+    std::vector<std::wstring> DownloadFolders() const;
+
+    qvtest::ScratchFolder scratch;
+    std::wstring install, temp;
+    qvtest::MachineValues machine;
+    qvtest::MachineValues user{HKEY_CURRENT_USER};
+    std::unique_ptr<qvtest::TempFolderOverride> tempOverride;
+    devserver::Options options;
+    devserver::Server server;
+    LogTail log;
+};
+
+// One run of qvupdate.exe, seen and used through its window as a person would.
+class Updater {
+public:
+    explicit Updater(const std::wstring& arguments);
+
+    // The updater's window (waits up to the time for it); null when it has none (any more).
+    HWND Window(DWORD timeoutMs = 15000);
+    std::string Caption();
+    std::string Text(int id);
+    int BarPos(int id);
+    int BarRange(int id);
+    bool IsVisible(int id);
+    bool IsEnabled(int id);
+    // Presses and releases the mouse on the button.
+    void ClickButton();
+    // Waits until the control's text holds the text.
+    bool WaitText(int id, const std::string& text, DWORD timeoutMs);
+    // The program's exit code once it ended, or -1.
+    int WaitExit(DWORD timeoutMs) { return m_process.WaitExit(timeoutMs); }
+    bool IsRunning() { return WaitForSingleObject(m_process.Handle(), 0) == WAIT_TIMEOUT; }
+    // The window answers at once (its thread is not blocked).
+    bool Answers();
+    DWORD Id() const { return m_process.Id(); }
+
+private:
+    HWND Control(int id);
+    qvtest::Process m_process;
+    HWND m_window = nullptr;
+};
+
+// Control ids of the updater's window.
+enum {
+    BAR_FILE = 1000,
+    BAR_TOTAL = 1001,
+    LABEL_FILE = 1002,
+    BYTES_FILE = 1003,
+    LABEL_TOTAL = 1004,
+    BYTES_TOTAL = 1005,
+    STATUS_LOG = 1006,
+};
+
+// UTF-8 of a wide text.
+std::string Utf8(const std::wstring& text);
+// The signed test package of this architecture, and the signed stand-in program as a package.
+std::vector<BYTE> Package(const wchar_t* variant = L"signed");
+std::vector<BYTE> StubPackage();
+// "<n>Kb" texts as the window writes them.
+std::string SizeText(long long bytes);
+
+}

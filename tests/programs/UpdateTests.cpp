@@ -1,0 +1,395 @@
+// The updater run as the program it is, from its window: the question to the update server, the
+// download, the check, the run of the setup and the finish by mode. Every case sets the machine's
+// installation values, so they carry "[machine]" and run one at a time.
+#include "tests/programs/UpdateFixtures.h"
+#include "tests/support/PackageFiles.h"
+#include "common/InstallJournal.h"
+#include "common/PackageCheck.h"
+
+using namespace qvupd;
+using devserver::UpdateAnswer;
+using devserver::UpdateReply;
+using devserver::WebFault;
+using qvtest::Narrow;
+
+namespace {
+
+const char kRefused[] = "The update package was refused.";
+const char kNotDownloaded[] = "The update could not be downloaded.";
+const char kNotInstalled[] = "The update could not be installed.";
+
+// Sets QVSTUB_OPTIONS (the stand-in package's wait and exit code) for the fixture's life.
+struct StubOptions {
+    explicit StubOptions(const wchar_t* options) { SetEnvironmentVariableW(L"QVSTUB_OPTIONS", options); }
+    ~StubOptions() { SetEnvironmentVariableW(L"QVSTUB_OPTIONS", nullptr); }
+};
+
+// The payload of the test packages over the installation as it was.
+qvtest::FileTree WithPayload(qvtest::FileTree tree) {
+    for (const auto& file : qvtest::ReadTree(qvtest::BinFolder() + L"\\packages\\payload")) tree[file.first] = file.second;
+    return tree;
+}
+
+std::string Line(const std::string& text, int index) {
+    size_t at = 0;
+    for (int i = 0; i < index && at != std::string::npos; ++i) at = text.find('\n', at) == std::string::npos ? std::string::npos : text.find('\n', at) + 1;
+    if (at == std::string::npos) return std::string();
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+bool MarkerExists(const UpdateStand& stand) {
+    return GetFileAttributesW((stand.temp + L"\\lumbrel.ca_").c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+
+}
+
+TEST_CASE("[machine] started from a web page in test mode the updater fetches the x64 test package and installs it and starts no lumbrel") {
+    UpdateStand stand;
+    std::vector<BYTE> package = Package();
+    stand.Serve(package);
+    // Slow enough to watch the bars.
+    WebFault slow;
+    slow.chunk = 16384;
+    slow.pause = 100;
+    stand.server.SetWebFault(slow);
+    qvtest::FileTree before = stand.Installed();
+
+    Updater updater(L"-t=4 -m=test");
+    REQUIRE(updater.Window());
+    CHECK(updater.Caption() == "Lumbrel Download........");
+    // The bars follow the package's announced size, not a size of their own.
+    REQUIRE(updater.WaitText(BYTES_FILE, "/" + SizeText(static_cast<long long>(package.size())), 15000));
+    CHECK(updater.BarRange(BAR_FILE) == static_cast<int>(package.size()));
+    CHECK(updater.BarRange(BAR_TOTAL) == static_cast<int>(package.size()));
+    CHECK(updater.Text(LABEL_FILE) == "setup_lumbrelUx64.exe");
+    CHECK(updater.Text(LABEL_TOTAL) == "Lumbrel 1.0.0.2");
+    CHECK(updater.Text(IDOK) == "Cancel");
+    CHECK(updater.WaitExit(60000) == 0);
+
+    std::string check = stand.server.LastRequest("update:connect.check");
+    CHECK_MESSAGE(check.find("type=A&flag=0x10000001") != std::string::npos, check);
+    CHECK_MESSAGE(check.find("arch=x64") != std::string::npos, check);
+    CHECK(stand.server.RequestCount("web:/download/update.php?type=x64&dir=test") == 1);
+    std::string log = stand.log.Text();
+    CHECK_MESSAGE(log.find("Execute Path = " + Utf8(stand.temp) + "\\qv") != std::string::npos, log);
+    CHECK_MESSAGE(log.find("\\setup_lumbrelUx64.exe.") != std::string::npos, log);
+    CHECK_MESSAGE(log.find("The setup ended with 0.") != std::string::npos, log);
+    CHECK((stand.Installed() == WithPayload(before)));
+    CHECK_FALSE(stand.LumbrelStarted());
+    CHECK(stand.UpdateFailed() == "(none)");
+    CHECK(stand.DownloadFolders().empty());
+    CHECK_FALSE(MarkerExists(stand));
+}
+
+TEST_CASE("[machine] the switches are lower case only and a check answered no starts lumbrel at once in mode 1") {
+    for (const wchar_t* arguments : {L"-T=4", L"-t=1 -M=test", L""}) {
+        INFO(Narrow(arguments));
+        UpdateStand stand;
+        stand.Serve(Package());
+        stand.Answer(UpdateAnswer::No);
+        Updater updater(arguments);
+        CHECK(updater.WaitExit(30000) == 0);
+        std::string check = stand.server.LastRequest("update:connect.check");
+        CHECK_MESSAGE(check.find("flag=0x10000000") != std::string::npos, check);
+        CHECK(stand.server.RequestCount("web:/download/update.php?type=x64&dir=lumbrel") == 0);
+        // lumbrel again, from its installation folder, told to go on without an update.
+        REQUIRE(stand.WaitLumbrel());
+        std::string report = stand.LumbrelReport();
+        CHECK(Line(report, 0) == "\"" + Utf8(stand.install) + "\\lumbrel.exe\"");
+        CHECK(Line(report, 1) == Utf8(stand.install));
+        CHECK(stand.UpdateFailed() == "Y");
+    }
+}
+
+TEST_CASE("[machine] packages: a signed one installs and one that fails its check never runs while the installation stays byte for byte and the window and the log say why") {
+    std::vector<BYTE> signedPackage = Package();
+    std::vector<BYTE> flipped = signedPackage;
+    REQUIRE(qvtest::SignatureEnd(flipped) > 0x2000);
+    flipped[0x1000] ^= 0x5A;
+    std::vector<BYTE> truncated(signedPackage.begin(), signedPackage.begin() + signedPackage.size() / 2);
+    struct Row {
+        const char* name;
+        std::vector<BYTE> served;
+        bool installs;
+        bool announcedOther;  // announced: the unsigned package's size and digest
+    };
+    const Row rows[] = {
+        {"signed", signedPackage, true, false},
+        {"unsigned", Package(L"unsigned"), false, false},
+        {"unpinned signer", Package(L"othersigner"), false, false},
+        {"a byte flipped after signing", flipped, false, false},
+        {"truncated", truncated, false, false},
+        {"not as announced", signedPackage, false, true},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        UpdateStand stand;
+        stand.Serve(row.served);
+        std::vector<BYTE> announced = row.announcedOther ? Package(L"unsigned") : row.served;
+        UpdateReply reply;
+        reply.answer = UpdateAnswer::Start;
+        reply.size = static_cast<long long>(announced.size());
+        reply.digest = Utf8(qvtest::DigestOf(announced));
+        stand.Answer(reply);
+        qvtest::FileTree before = stand.Installed();
+
+        // What the check says of these bytes against that announcement.
+        std::wstring copy = stand.scratch.File(L"copy.exe");
+        REQUIRE(qvtest::WriteBytes(copy, row.served));
+        CPackageCheck check;
+        int expected = check.Check(copy.c_str(), static_cast<long long>(announced.size()), qvtest::DigestOf(announced).c_str());
+        check.Close();
+        REQUIRE((expected == PACKAGE_OK) == row.installs);
+
+        Updater updater(L"-t=1");
+        if (row.installs) {
+            CHECK(updater.WaitExit(60000) == 0);
+            CHECK((stand.Installed() == WithPayload(before)));
+            CHECK(stand.WaitLumbrel());
+            CHECK(stand.UpdateFailed() == "(none)");
+            CHECK(stand.log.Has("5. "));
+            CHECK(stand.DownloadFolders().empty());
+            continue;
+        }
+        REQUIRE(updater.WaitText(LABEL_FILE, kRefused, 30000));
+        CHECK(updater.IsVisible(STATUS_LOG));
+        std::string status = updater.Text(STATUS_LOG);
+        CHECK_MESSAGE(status.find("3. ") != std::string::npos, status);
+        CHECK_MESSAGE(status.find(kRefused) != std::string::npos, status);
+        CHECK_MESSAGE(status.find("5. ") == std::string::npos, status);
+        CHECK(updater.Text(IDOK) == "Close");
+        CHECK(updater.BarRange(BAR_FILE) == static_cast<int>(announced.size()));
+        CHECK(updater.Text(BYTES_FILE) == SizeText(static_cast<long long>(row.served.size())) + "/" +
+                                              SizeText(static_cast<long long>(announced.size())));
+        std::string log = stand.log.Text();
+        CHECK_MESSAGE(log.find(std::string("the package is refused: ") + Narrow(GetPackageCheckText(expected))) !=
+                          std::string::npos,
+                      log);
+        CHECK_MESSAGE(log.find("The setup runs") == std::string::npos, log);
+        CHECK((stand.Installed() == before));
+        CHECK_FALSE(MarkerExists(stand));
+        CHECK_FALSE(stand.LumbrelStarted());
+
+        updater.ClickButton();
+        CHECK(updater.WaitExit(15000) == 0);
+        CHECK(stand.WaitLumbrel());
+        CHECK(stand.UpdateFailed() == "Y");
+        CHECK(stand.DownloadFolders().empty());
+        CHECK((stand.Installed() == before));
+    }
+}
+
+TEST_CASE("[machine] a download that is not answered 200 or ends before its length is not run") {
+    struct Row {
+        const char* name;
+        WebFault fault;
+        const char* logged;
+    };
+    WebFault missing;
+    missing.status = 404;
+    WebFault cut;
+    cut.cutAfter = 1000;
+    const Row rows[] = {
+        {"not found", missing, "HTTP status (404)"},
+        {"cut short", cut, "was not downloaded from"},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        UpdateStand stand;
+        stand.Serve(Package());
+        stand.server.SetWebFault(row.fault);
+        qvtest::FileTree before = stand.Installed();
+        Updater updater(L"-t=4");
+        REQUIRE(updater.WaitText(LABEL_FILE, kNotDownloaded, 30000));
+        CHECK(updater.IsVisible(STATUS_LOG));
+        std::string log = stand.log.Text();
+        CHECK_MESSAGE(log.find(row.logged) != std::string::npos, log);
+        CHECK_MESSAGE(log.find("Execute Path") == std::string::npos, log);
+        CHECK(stand.DownloadFolders().size() <= 1);
+        updater.ClickButton();
+        CHECK(updater.WaitExit(15000) == 0);
+        CHECK((stand.Installed() == before));
+        CHECK(stand.DownloadFolders().empty());
+        CHECK_FALSE(stand.LumbrelStarted());
+    }
+}
+
+TEST_CASE("[machine] a setup that fails half-way leaves the old files whole and the failure is shown") {
+    UpdateStand stand;
+    stand.Serve(Package());
+    CreateDirectoryW((stand.install + L"\\res").c_str(), nullptr);
+    REQUIRE(qvtest::WriteBytes(stand.install + L"\\readme.txt", {'o', 'l', 'd'}));
+    REQUIRE(qvtest::WriteBytes(stand.install + L"\\res\\qvtest.bin", {'i', 'n', ' ', 'u', 's', 'e'}));
+    qvtest::FileTree before = stand.Installed();
+    {
+        // Held as a running program holds its files: the setup cannot replace it.
+        CKernelHandle held(CreateFileW((stand.install + L"\\res\\qvtest.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+        REQUIRE(held);
+        Updater updater(L"-t=1");
+        REQUIRE(updater.WaitText(LABEL_FILE, kNotInstalled, 60000));
+        std::string status = updater.Text(STATUS_LOG);
+        CHECK_MESSAGE(status.find("5. ") == std::string::npos, status);
+        CHECK_MESSAGE(status.find(kNotInstalled) != std::string::npos, status);
+        std::string log = stand.log.Text();
+        CHECK_MESSAGE(log.find("The setup ended with 1.") != std::string::npos, log);
+        CHECK_MESSAGE(log.find("the setup ended with 1; the installation is as it was") != std::string::npos, log);
+        CHECK((stand.Installed() == before));
+        updater.ClickButton();
+        CHECK(updater.WaitExit(15000) == 0);
+    }
+    CHECK((stand.Installed() == before));
+    CHECK(stand.WaitLumbrel());
+    CHECK(stand.UpdateFailed() == "Y");
+}
+
+TEST_CASE("[machine] the package starts by its full quoted path and is waited for on a worker thread and only its exit code 0 installs") {
+    for (int exitCode : {0, 3}) {
+        INFO("exit code " << exitCode);
+        UpdateStand stand;
+        stand.Serve(StubPackage());
+        std::wstring options = L"-wait=3000 -exit=" + std::to_wstring(exitCode);
+        StubOptions stub(options.c_str());
+        Updater updater(L"-t=1");
+
+        // The package runs from a new folder of its own in the temporary folder.
+        std::wstring report;
+        REQUIRE(qvtest::PumpUntil(
+            [&] {
+                for (const std::wstring& folder : stand.DownloadFolders())
+                    if (GetFileAttributesW((folder + L"\\setup_lumbrelUx64.exe.ran").c_str()) != INVALID_FILE_ATTRIBUTES)
+                        report = folder;
+                return !report.empty();
+            },
+            30000));
+        std::wstring name = report.substr(report.find_last_of(L'\\') + 1);
+        CHECK(name.size() == 34);
+        CHECK(name.find_first_not_of(L"0123456789abcdef", 2) == std::wstring::npos);
+        std::vector<BYTE> bytes = qvtest::ReadBytes(report + L"\\setup_lumbrelUx64.exe.ran");
+        std::string ran(bytes.begin(), bytes.end());
+        CHECK(Line(ran, 0) == "\"" + Utf8(report) + "\\setup_lumbrelUx64.exe\"");
+        CHECK(Line(ran, 1) == Utf8(stand.temp));
+        // While it runs the window answers, its button is off and lumbrel waits.
+        CHECK(updater.Answers());
+        CHECK_FALSE(updater.IsEnabled(IDOK));
+        CHECK_FALSE(stand.LumbrelStarted());
+
+        if (exitCode == 0) {
+            CHECK(updater.WaitExit(30000) == 0);
+            CHECK(stand.UpdateFailed() == "(none)");
+        } else {
+            REQUIRE(updater.WaitText(LABEL_FILE, kNotInstalled, 30000));
+            CHECK(stand.log.Has("The setup ended with 3."));
+            CHECK_FALSE(stand.LumbrelStarted());
+            updater.ClickButton();
+            CHECK(updater.WaitExit(15000) == 0);
+            CHECK(stand.UpdateFailed() == "Y");
+        }
+        CHECK(stand.WaitLumbrel());
+        CHECK(stand.DownloadFolders().empty());
+    }
+}
+
+namespace {
+
+bool StopAfterFirst(int swapped, void*) { return swapped < 1; }
+
+}
+
+TEST_CASE("[machine] an install left half-way is undone before the next one") {
+    UpdateStand stand;
+    stand.Serve(Package());
+    REQUIRE(qvtest::WriteBytes(stand.install + L"\\extra.txt", {'o', 'l', 'd'}));
+    qvtest::FileTree before = stand.Installed();
+    {
+        static const char kNew[] = "new";
+        CInstallJournal left(stand.install);
+        left.AddData(L"extra.txt", kNew, 3);
+        left.AddData(L"more.txt", kNew, 3);
+        left.SetStepHook(&StopAfterFirst, nullptr);
+        REQUIRE(left.Install() == INSTALL_E_ABANDONED);
+    }
+    REQUIRE(GetFileAttributesW((stand.install + L"\\" + kInstallJournalName).c_str()) != INVALID_FILE_ATTRIBUTES);
+
+    Updater updater(L"-t=4");
+    CHECK(updater.WaitExit(60000) == 0);
+    CHECK_MESSAGE(stand.log.Has("A left install: "), stand.log.Text());
+    qvtest::FileTree after = stand.Installed();
+    CHECK_MESSAGE((after == WithPayload(before)), qvtest::TreeNames(after));
+}
+
+TEST_CASE("[machine] a marker the setup never removes ends the wait after 60 seconds") {
+    UpdateStand stand;
+    stand.Serve(Package());
+    // Held without delete sharing: the setup can neither make nor remove it.
+    CKernelHandle marker(CreateFileW((stand.temp + L"\\lumbrel.ca_").c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr));
+    REQUIRE(marker);
+    const DWORD begin = GetTickCount();
+    Updater updater(L"-t=1");
+    REQUIRE(qvtest::PumpUntil([&] { return stand.log.Has("The setup ended with 0."); }, 30000));
+    CHECK(updater.IsRunning());
+    CHECK(updater.WaitExit(90000) == 0);
+    const DWORD elapsed = GetTickCount() - begin;
+    CHECK_MESSAGE(elapsed >= 60000, elapsed);
+    CHECK(stand.log.Has("is still there after 60 s"));
+    // The setup ended with 0: installed, lumbrel starts as after any update.
+    CHECK(stand.WaitLumbrel());
+    CHECK(stand.UpdateFailed() == "(none)");
+}
+
+TEST_CASE("[machine] without install.ProgramFolder nothing is asked or fetched or started and the window says so") {
+    UpdateStand stand(false);
+    stand.Serve(Package());
+    Updater updater(L"-t=1");
+    REQUIRE(updater.WaitText(LABEL_FILE, "No installation folder is set.", 15000));
+    CHECK(updater.IsVisible(STATUS_LOG));
+    CHECK(stand.server.ConnectionCount(9908) == 0);
+    CHECK(stand.log.Has("install.ProgramFolder is not set"));
+    updater.ClickButton();
+    CHECK(updater.WaitExit(15000) == 0);
+    CHECK_FALSE(stand.LumbrelStarted());
+    CHECK(stand.UpdateFailed() == "(none)");
+}
+
+TEST_CASE("[machine] one updater at a time: a second start ends at once and leaves the first alone") {
+    UpdateStand stand;
+    stand.Serve(Package());
+    stand.Answer(UpdateAnswer::Silent);
+    Updater first(L"-t=4");
+    REQUIRE(first.Window());
+    Updater second(L"-t=4");
+    CHECK(second.WaitExit(15000) == 0);
+    CHECK(first.IsRunning());
+    CHECK(first.Window(0) != nullptr);
+    CHECK(stand.log.Has("qvupdate already runs"));
+    first.ClickButton();
+    CHECK(first.WaitExit(15000) == 0);
+}
+
+TEST_CASE("[machine] Cancel during the download ends the threads and the program at once and nothing is run") {
+    UpdateStand stand;
+    std::vector<BYTE> package = Package();
+    stand.Serve(package);
+    WebFault slow;
+    slow.chunk = 4096;
+    slow.pause = 200;
+    stand.server.SetWebFault(slow);
+    qvtest::FileTree before = stand.Installed();
+    Updater updater(L"-t=1");
+    REQUIRE(updater.WaitText(BYTES_FILE, "/" + SizeText(static_cast<long long>(package.size())), 15000));
+    REQUIRE(qvtest::PumpUntil([&] { return updater.BarPos(BAR_FILE) > 0; }, 15000));
+    CHECK(updater.BarPos(BAR_FILE) < static_cast<int>(package.size()));
+    const DWORD begin = GetTickCount();
+    updater.ClickButton();
+    CHECK(updater.WaitExit(10000) == 0);
+    const DWORD elapsed = GetTickCount() - begin;
+    CHECK_MESSAGE(elapsed < 5000, elapsed);
+    CHECK(stand.log.Has("Update stopped by the user."));
+    CHECK_FALSE(stand.log.Has("Execute Path"));
+    CHECK((stand.Installed() == before));
+    CHECK(stand.DownloadFolders().empty());
+    CHECK(stand.WaitLumbrel());
+    CHECK(stand.UpdateFailed() == "Y");
+}
