@@ -12,7 +12,20 @@ register_icon_files() {
   wineserver -w
   touch "$prefix/.qv-icofile"
 }
-if [ -f "$prefix/.qv-ready" ]; then register_icon_files; exit 0; fi
+# The updater's window asks for Gulim ("굴림"), the dialog font of Korean Windows, for its Korean
+# status lines; the prefix has no Gulim and its substitute links to no Korean font, so Gulim is
+# replaced by WenQuanYi Micro Hei. Added to prefixes made before this line too.
+replace_gulim() {
+  [ -f "$prefix/.qv-gulim" ] && return 0
+  local reg="$prefix/drive_c/qv-gulim.reg"
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"굴림"="WenQuanYi Micro Hei"\r\n"Gulim"="WenQuanYi Micro Hei"\r\n' |
+    iconv -f UTF-8 -t UTF-16 > "$reg"
+  "$wine64" regedit /S 'C:\qv-gulim.reg' >/dev/null 2>&1
+  wineserver -w
+  rm -f "$reg"
+  touch "$prefix/.qv-gulim"
+}
+if [ -f "$prefix/.qv-ready" ]; then register_icon_files; replace_gulim; exit 0; fi
 mkdir -p "$prefix"
 wineboot -i >/dev/null 2>&1 || true
 wineserver -w
@@ -27,4 +40,5 @@ for font in /usr/share/wine/fonts/marlett.ttf /usr/share/wine/fonts/tahoma*.ttf;
   if [ -f "$font" ]; then cp -f "$font" "$prefix/drive_c/windows/Fonts/"; fi
 done
 register_icon_files
+replace_gulim
 touch "$prefix/.qv-ready"
