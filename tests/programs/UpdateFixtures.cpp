@@ -139,8 +139,8 @@ std::vector<std::wstring> UpdateStand::DownloadFolders() const {
 
 // ---- Updater --------------------------------------------------------------------------------
 
-Updater::Updater(const std::wstring& arguments) {
-    std::wstring program = qvtest::BinFolder() + L"\\qvupdate.exe";
+Updater::Updater(const std::wstring& arguments, const std::wstring& path) {
+    std::wstring program = path.empty() ? qvtest::BinFolder() + L"\\qvupdate.exe" : path;
     REQUIRE_MESSAGE(m_process.Start(program, arguments), "cannot start qvupdate.exe, error " << GetLastError());
 }
 
@@ -148,19 +148,23 @@ namespace {
 
 struct WindowSearch {
     DWORD process;
+    const wchar_t* className;  // or the caption
+    const wchar_t* caption;
     HWND found;
 };
 
-BOOL CALLBACK FindUpdater(HWND window, LPARAM context) {
+BOOL CALLBACK FindWindowOf(HWND window, LPARAM context) {
     auto* search = reinterpret_cast<WindowSearch*>(context);
-    wchar_t name[64] = L"";
+    wchar_t text[256] = L"";
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process == search->process && GetClassNameW(window, name, 64) && wcscmp(name, CLASS_LUMBREL_UPDATE) == 0) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
+    // A dialog counts once it is shown: then its controls are made.
+    if (process != search->process || (search->caption && !IsWindowVisible(window))) return TRUE;
+    bool match = search->className ? GetClassNameW(window, text, 256) && wcscmp(text, search->className) == 0
+                                   : GetWindowTextW(window, text, 256) && wcscmp(text, search->caption) == 0;
+    if (!match) return TRUE;
+    search->found = window;
+    return FALSE;
 }
 
 std::string WindowText(HWND window) {
@@ -185,13 +189,26 @@ HWND Updater::Window(DWORD timeoutMs) {
     m_window = nullptr;
     qvtest::PumpUntil(
         [&] {
-            WindowSearch search{m_process.Id(), nullptr};
-            EnumWindows(FindUpdater, reinterpret_cast<LPARAM>(&search));
+            WindowSearch search{m_process.Id(), CLASS_LUMBREL_UPDATE, nullptr, nullptr};
+            EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&search));
             m_window = search.found;
             return m_window != nullptr || !IsRunning();
         },
         timeoutMs);
     return m_window;
+}
+
+HWND Updater::FindOther(const std::wstring& caption, DWORD timeoutMs) {
+    HWND found = nullptr;
+    qvtest::PumpUntil(
+        [&] {
+            WindowSearch search{m_process.Id(), nullptr, caption.c_str(), nullptr};
+            EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&search));
+            found = search.found;
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
 }
 
 HWND Updater::Control(int id) {

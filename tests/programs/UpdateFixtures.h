@@ -64,7 +64,8 @@ struct UpdateStand {
 // One run of qvupdate.exe, seen and used through its window as a person would.
 class Updater {
 public:
-    explicit Updater(const std::wstring& arguments);
+    // program: a copy of qvupdate.exe to run (the build's own when empty).
+    explicit Updater(const std::wstring& arguments, const std::wstring& program = std::wstring());
 
     // The updater's window (waits up to the time for it); null when it has none (any more).
     HWND Window(DWORD timeoutMs = 15000);
@@ -84,6 +85,8 @@ public:
     // The window answers at once (its thread is not blocked).
     bool Answers();
     DWORD Id() const { return m_process.Id(); }
+    // Another top-level window of the program with that caption (a dialog it opened), once shown.
+    HWND FindOther(const std::wstring& caption, DWORD timeoutMs);
 
 private:
     HWND Control(int id);

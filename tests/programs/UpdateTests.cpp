@@ -55,7 +55,10 @@ TEST_CASE("[machine] started from a web page in test mode the updater fetches th
     stand.server.SetWebFault(slow);
     qvtest::FileTree before = stand.Installed();
 
-    Updater updater(L"-t=4 -m=test");
+    // Alone in the temporary folder, as lumbrel and the web control start it.
+    std::wstring alone = stand.temp + L"\\qvupdate.exe";
+    REQUIRE(CopyFileW((qvtest::BinFolder() + L"\\qvupdate.exe").c_str(), alone.c_str(), FALSE));
+    Updater updater(L"-t=4 -m=test", alone);
     REQUIRE(updater.Window());
     CHECK(updater.Caption() == "Lumbrel Download........");
     // The bars follow the package's announced size, not a size of their own.
@@ -88,6 +91,11 @@ TEST_CASE("[machine] the switches are lower case only and a check answered no st
         UpdateStand stand;
         stand.Serve(Package());
         stand.Answer(UpdateAnswer::No);
+        // The folder the last lumbrel wrote is the user's to change: only the installation's counts.
+        std::wstring decoy = stand.scratch.File(L"decoy");
+        CreateDirectoryW(decoy.c_str(), nullptr);
+        REQUIRE(CopyFileW(qvtest::PackageFile(L"signed", L"qvstub.exe").c_str(), (decoy + L"\\lumbrel.exe").c_str(), FALSE));
+        stand.user.Set(L"system.ProgramFolder", decoy.c_str());
         Updater updater(arguments);
         CHECK(updater.WaitExit(30000) == 0);
         std::string check = stand.server.LastRequest("update:connect.check");
@@ -99,6 +107,7 @@ TEST_CASE("[machine] the switches are lower case only and a check answered no st
         CHECK(Line(report, 0) == "\"" + Utf8(stand.install) + "\\lumbrel.exe\"");
         CHECK(Line(report, 1) == Utf8(stand.install));
         CHECK(stand.UpdateFailed() == "Y");
+        CHECK(GetFileAttributesW((decoy + L"\\lumbrel.exe.ran").c_str()) == INVALID_FILE_ATTRIBUTES);
     }
 }
 
@@ -108,29 +117,35 @@ TEST_CASE("[machine] packages: a signed one installs and one that fails its chec
     REQUIRE(qvtest::SignatureEnd(flipped) > 0x2000);
     flipped[0x1000] ^= 0x5A;
     std::vector<BYTE> truncated(signedPackage.begin(), signedPackage.begin() + signedPackage.size() / 2);
+    const long long kFiveGiB = 5LL << 30;
     struct Row {
         const char* name;
         std::vector<BYTE> served;
         bool installs;
-        bool announcedOther;  // announced: the unsigned package's size and digest
+        bool announcedOther;    // announced: the unsigned package's size and digest
+        long long announcedSize;  // announced instead of the bytes' size (0: theirs)
+        int barRange;           // the bars' range (0: the announced size)
     };
     const Row rows[] = {
-        {"signed", signedPackage, true, false},
-        {"unsigned", Package(L"unsigned"), false, false},
-        {"unpinned signer", Package(L"othersigner"), false, false},
-        {"a byte flipped after signing", flipped, false, false},
-        {"truncated", truncated, false, false},
-        {"not as announced", signedPackage, false, true},
+        {"signed", signedPackage, true, false, 0, 0},
+        {"unsigned", Package(L"unsigned"), false, false, 0, 0},
+        {"unpinned signer", Package(L"othersigner"), false, false, 0, 0},
+        {"a byte flipped after signing", flipped, false, false, 0, 0},
+        {"truncated", truncated, false, false, 0, 0},
+        {"not as announced", signedPackage, false, true, 0, 0},
+        // Past 32 bits: counted in 64 bits, drawn at a quarter on the 32-bit bars.
+        {"announced at 5 GiB", signedPackage, false, false, kFiveGiB, static_cast<int>(kFiveGiB >> 2)},
     };
     for (const Row& row : rows) {
         INFO(row.name);
         UpdateStand stand;
         stand.Serve(row.served);
-        std::vector<BYTE> announced = row.announcedOther ? Package(L"unsigned") : row.served;
+        std::vector<BYTE> announcedBytes = row.announcedOther ? Package(L"unsigned") : row.served;
+        const long long announcedSize = row.announcedSize ? row.announcedSize : static_cast<long long>(announcedBytes.size());
         UpdateReply reply;
         reply.answer = UpdateAnswer::Start;
-        reply.size = static_cast<long long>(announced.size());
-        reply.digest = Utf8(qvtest::DigestOf(announced));
+        reply.size = announcedSize;
+        reply.digest = Utf8(qvtest::DigestOf(announcedBytes));
         stand.Answer(reply);
         qvtest::FileTree before = stand.Installed();
 
@@ -138,7 +153,7 @@ TEST_CASE("[machine] packages: a signed one installs and one that fails its chec
         std::wstring copy = stand.scratch.File(L"copy.exe");
         REQUIRE(qvtest::WriteBytes(copy, row.served));
         CPackageCheck check;
-        int expected = check.Check(copy.c_str(), static_cast<long long>(announced.size()), qvtest::DigestOf(announced).c_str());
+        int expected = check.Check(copy.c_str(), announcedSize, qvtest::DigestOf(announcedBytes).c_str());
         check.Close();
         REQUIRE((expected == PACKAGE_OK) == row.installs);
 
@@ -159,9 +174,9 @@ TEST_CASE("[machine] packages: a signed one installs and one that fails its chec
         CHECK_MESSAGE(status.find(kRefused) != std::string::npos, status);
         CHECK_MESSAGE(status.find("5. ") == std::string::npos, status);
         CHECK(updater.Text(IDOK) == "Close");
-        CHECK(updater.BarRange(BAR_FILE) == static_cast<int>(announced.size()));
-        CHECK(updater.Text(BYTES_FILE) == SizeText(static_cast<long long>(row.served.size())) + "/" +
-                                              SizeText(static_cast<long long>(announced.size())));
+        CHECK(updater.BarRange(BAR_FILE) == (row.barRange ? row.barRange : static_cast<int>(announcedSize)));
+        CHECK(updater.BarRange(BAR_TOTAL) == (row.barRange ? row.barRange : static_cast<int>(announcedSize)));
+        CHECK(updater.Text(BYTES_FILE) == SizeText(static_cast<long long>(row.served.size())) + "/" + SizeText(announcedSize));
         std::string log = stand.log.Text();
         CHECK_MESSAGE(log.find(std::string("the package is refused: ") + Narrow(GetPackageCheckText(expected))) !=
                           std::string::npos,
@@ -366,6 +381,32 @@ TEST_CASE("[machine] one updater at a time: a second start ends at once and leav
     CHECK(stand.log.Has("qvupdate already runs"));
     first.ClickButton();
     CHECK(first.WaitExit(15000) == 0);
+}
+
+TEST_CASE("[machine] the system menu's about entry shows the program and the installed version") {
+    UpdateStand stand;
+    stand.Serve(Package());
+    stand.Answer(UpdateAnswer::Silent);
+    stand.user.Set(L"system.Version", L"1.0.0.1");
+    Updater updater(L"-t=4");
+    HWND window = updater.Window();
+    REQUIRE(window);
+    REQUIRE(qvtest::PumpUntil([&] { return stand.server.RequestCount("update:connect.check") == 1; }, 15000));
+    CHECK(stand.server.LastRequest("update:connect.check").find("version=1.0.0.1") != std::string::npos);
+    PostMessageW(window, WM_SYSCOMMAND, 16, 0);
+    HWND about = updater.FindOther(L"About", 10000);
+    REQUIRE(about);
+    wchar_t text[128] = L"";
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(GetDlgItem(about, 1101), WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length);
+    CHECK(Utf8(text) == "Version 1.0.0.1");
+    CHECK(GetDlgItem(about, IDOK) != nullptr);
+    // Its OK closes it; the updater's window stays.
+    PostMessageW(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(about, IDOK)));
+    CHECK(qvtest::PumpUntil([&] { return !IsWindow(about); }, 10000));
+    CHECK(updater.IsRunning());
+    updater.ClickButton();
+    CHECK(updater.WaitExit(15000) == 0);
 }
 
 TEST_CASE("[machine] Cancel during the download ends the threads and the program at once and nothing is run") {
