@@ -5,3 +5,5 @@ export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 wine64=/usr/lib/wine/wine64
 if [ ! -x "$wine64" ]; then wine64=$(command -v wine64 || true); fi
 if [ -z "$wine64" ]; then echo "wine: no 64-bit loader found (scripts/setup.sh installs wine64)" >&2; exit 1; fi
+# WinINet follows http_proxy even for loopback addresses: the stand-in's web server is local.
+unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY
