@@ -35,10 +35,22 @@ function(qv_static_program target)
 endfunction()
 
 # <target>_static: the library's sources built again for qv_static_program, linked to the static
-# twins of what the library links (frame_static for frame). Built only when a program needs it.
+# twins of what the library links (frame_static for frame). Built only when a program needs it;
+# made once, from any folder.
 function(qv_static_twin target)
-  get_target_property(sources ${target} SOURCES)
+  if(TARGET ${target}_static)
+    return()
+  endif()
+  get_target_property(listed ${target} SOURCES)
+  get_target_property(folder ${target} SOURCE_DIR)
   get_target_property(libraries ${target} LINK_LIBRARIES)
+  set(sources "")
+  foreach(source ${listed})
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${folder}/${source})
+    endif()
+    list(APPEND sources ${source})
+  endforeach()
   add_library(${target}_static STATIC EXCLUDE_FROM_ALL ${sources})
   set(twins "")
   foreach(library ${libraries})

@@ -235,10 +235,9 @@ void CUpdateDlg::OnStart(CQuarvParse& reply) {
     }
 
     const bool x64 = IsNativeX64();
-    CString path;
-    path.Format(L"/download/update.php?type=%s&dir=%s", x64 ? L"x64" : L"x32", m_nTestFlag ? L"test" : L"lumbrel");
+    m_strWebPath.Format(L"/download/update.php?type=%s&dir=%s", x64 ? L"x64" : L"x32", m_nTestFlag ? L"test" : L"lumbrel");
     CString host = CQuarvSettings::ReadWebHost();
-    m_strUrl = (host.Find(L"://") >= 0 ? host : L"http://" + host) + path;
+    m_strWebHost = host.Find(L"://") >= 0 ? host : L"http://" + host;
 
     // A folder that only this user can open: nobody can plant or swap the package in it.
     std::wstring folder;
@@ -422,6 +421,8 @@ void CUpdateDlg::EndUpdater(int result) {
     if (m_outcome == OUTCOME_RUNNING) {
         WriteLog(kLogLevel, L"[M] Update stopped by the user.");
         m_outcome = OUTCOME_FAILED;
+        // Gone at once for the user: a read that waits for the server may hold the join a moment.
+        ShowWindow(SW_HIDE);
     }
     StopWork();
     // lumbrel comes back in its mode; it asks for no update when this one installed nothing.

@@ -9,7 +9,7 @@
 #include "common/QuarvParse.h"
 #include "common/QuarvSocket.h"
 #include "common/QuarvThread.h"
-#include "programs/qvupdate/PackageDownload.h"
+#include "programs/shared/HttpFetch.h"
 #include "ui/LabelCtrl.h"
 #include "ui/QuarvButton.h"
 #include "ui/QuarvMoveWnd.h"
@@ -138,8 +138,9 @@ private:
     CString m_strTempFolder;     // with its trailing separator: the setup's folder and marker
     CString m_strFolder;         // the private download folder
     CString m_strPackage;        // the package's full path in it
-    CString m_strUrl;
-    CPackageDownload m_fetch;
+    CString m_strWebHost;        // scheme and host of the web server
+    CString m_strWebPath;        // the package's path and query there
+    CHttpFetch m_fetch;
     CPackageCheck m_check;
     CKernelHandle m_setup;       // the running package, handed to the wait thread
     volatile LONG m_nSetupExit = STILL_ACTIVE;  // the package's exit code once it ended

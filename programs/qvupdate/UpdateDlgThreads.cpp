@@ -82,7 +82,7 @@ struct DownloadCounters {
     volatile LONGLONG* total;
 };
 
-void CountBytes(LONGLONG bytes, void* context) {
+void CountBytes(long long bytes, long long, void* context) {
     auto* counters = static_cast<DownloadCounters*>(context);
     InterlockedExchange64(counters->file, bytes);
     InterlockedExchange64(counters->total, bytes);
@@ -92,17 +92,21 @@ void CountBytes(LONGLONG bytes, void* context) {
 
 void CUpdateDlg::ThreadDownload(CUpdateWorker&) {
     PostStatus(L"2. 파일 다운로드.\r\n");
-    WriteLog(kLogLevel, L"[M] Downloading %s into %s.", m_strUrl.GetString(), m_strPackage.GetString());
+    WriteLog(kLogLevel, L"[M] Downloading %s%s into %s.", m_strWebHost.GetString(), m_strWebPath.GetString(),
+             m_strPackage.GetString());
     DownloadCounters counters{&m_nFileDone, &m_nTotalDone};
-    int result = m_fetch.Fetch(m_strUrl, m_strPackage, &CountBytes, &counters);
-    if (result != DOWNLOAD_OK) {
-        WriteLog(kLogLevel, L"[E] The package was not downloaded from %s: %s.", m_strUrl.GetString(),
-                 m_fetch.GetLogText().GetString());
+    m_fetch.SetProgress(&CountBytes, &counters);
+    // A package may take long on a slow line; a server silent for 15 s is gone.
+    m_fetch.SetTimeouts(30000, 15000, 1800000);
+    // The web server's port is 80 for every program of the client.
+    int result = m_fetch.Fetch(m_strWebHost, 80, m_strWebPath, m_strPackage);
+    if (result < 0) {
+        WriteLog(kLogLevel, L"[E] The package was not downloaded: %s.", m_fetch.GetLogText().c_str());
         // A stop asked by the window needs no answer.
-        if (result != DOWNLOAD_E_ABORTED) ::PostMessageW(m_hWnd, WM_QUARV_COMMAND, MM_DOWNLOAD, MM_ERROR);
+        if (result != HTTP_FETCH_E_ABORTED) ::PostMessageW(m_hWnd, WM_QUARV_COMMAND, MM_DOWNLOAD, MM_ERROR);
         return;
     }
-    WriteLog(kLogLevel, L"[M] Downloaded %lld bytes.", m_fetch.GetBytes());
+    WriteLog(kLogLevel, L"[M] Downloaded %d bytes.", result);
     PostStatus(L"3. 다운로드 완료\r\n");
     ::PostMessageW(m_hWnd, WM_QUARV_COMMAND, MM_FORWARD, 0);
 }

@@ -206,8 +206,8 @@ TEST_CASE("[machine] a download that is not answered 200 or ends before its leng
     WebFault cut;
     cut.cutAfter = 1000;
     const Row rows[] = {
-        {"not found", missing, "HTTP status (404)"},
-        {"cut short", cut, "was not downloaded from"},
+        {"not found", missing, "The package was not downloaded: the web server answered with an error status (status 404"},
+        {"cut short", cut, "The package was not downloaded: "},
     };
     for (const Row& row : rows) {
         INFO(row.name);
@@ -359,7 +359,8 @@ TEST_CASE("[machine] without install.ProgramFolder nothing is asked or fetched o
     stand.Serve(Package());
     Updater updater(L"-t=1");
     REQUIRE(updater.WaitText(LABEL_FILE, "No installation folder is set.", 15000));
-    CHECK(updater.IsVisible(STATUS_LOG));
+    // Told before the window first shows.
+    CHECK(qvtest::PumpUntil([&] { return updater.IsVisible(STATUS_LOG); }, 5000));
     CHECK(stand.server.ConnectionCount(9908) == 0);
     CHECK(stand.log.Has("install.ProgramFolder is not set"));
     updater.ClickButton();
