@@ -9,6 +9,7 @@ void CBuiltinText::FillBuiltinTexts() {
         {9104, L"Cancel"},
         {9112, L"Close"},
         {9909, L"Download Successfully."},
+        {BUILTIN_CHECKING, L"Asking the update server."},
         {BUILTIN_NO_FOLDER, L"No installation folder is set."},
         {BUILTIN_NO_SERVER, L"The update server cannot be reached."},
         {BUILTIN_NO_DOWNLOAD, L"The update could not be downloaded."},

@@ -5,8 +5,9 @@
 #include <map>
 #include <string>
 
-// Numbers of the texts the updater shows when it cannot finish.
+// Numbers of the updater's texts of its own: what it waits for, and why it cannot finish.
 enum {
+    BUILTIN_CHECKING = 9919,    // the update server is asked
     BUILTIN_NO_FOLDER = 9920,   // no installation folder is set
     BUILTIN_NO_SERVER = 9921,   // the update server cannot be reached
     BUILTIN_NO_DOWNLOAD = 9922, // the package could not be downloaded whole

@@ -90,6 +90,8 @@ BOOL CUpdateDlg::OnInitDialog() {
         AttachDialogItem(m_labels[i], this, IDC_UPDATE_FILE_LABEL + i);
         m_labels[i].SetTransparent(true).SetTextColor(m_labelColor);
     }
+    SetLabel(0, m_texts.GetText(BUILTIN_CHECKING));
+    SetLabel(2, CString());
     AttachDialogItem(m_fileBar, this, IDC_UPDATE_FILE_BAR);
     AttachDialogItem(m_totalBar, this, IDC_UPDATE_TOTAL_BAR);
     AttachDialogItem(m_button, this, IDOK);
@@ -252,8 +254,8 @@ void CUpdateDlg::OnStart(CQuarvParse& reply) {
     const wchar_t* name = x64 ? L"setup_lumbrelUx64.exe" : L"setup_lumbrelU.exe";
     m_strPackage = MakePath(PATH_LOCAL, m_strFolder, name);
     // What each bar stands for: the package, and the version it brings.
-    m_labels[0].SetText(name);
-    m_labels[2].SetText(m_texts.GetText(9000) + L" " + m_strVersion);
+    SetLabel(0, name);
+    SetLabel(2, m_texts.GetText(9000) + L" " + m_strVersion);
     OnQuarvCommand(MM_DOWNLOAD, MM_START);
     OnQuarvCommand(MM_PROGRESS, MM_START);
 }
@@ -348,6 +350,12 @@ void CUpdateDlg::UpdateProgress() {
     m_labels[3].SetText(BytesText(totalDone, totalSize));
 }
 
+void CUpdateDlg::SetLabel(int index, const CString& text) {
+    // A label without a text is no label: hidden until the bar has one.
+    m_labels[index].SetText(text);
+    m_labels[index].ShowWindow(text.IsEmpty() ? SW_HIDE : SW_SHOW);
+}
+
 // ---- The end --------------------------------------------------------------------------------
 
 void CUpdateDlg::Fail(int textNumber, LPCWSTR logLine) {
@@ -410,7 +418,7 @@ void CUpdateDlg::ShowFailure() {
         log->ShowWindow(SW_SHOW);
     }
     // Last: the reason above the bars tells that the window is complete.
-    m_labels[0].SetText(text);
+    SetLabel(0, text);
 }
 
 void CUpdateDlg::OnOK() { EndUpdater(IDOK); }

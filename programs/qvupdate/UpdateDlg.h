@@ -96,6 +96,7 @@ private:
     void AddStatus(LPCWSTR line);
     void PostStatus(LPCWSTR line);
     void UpdateProgress();
+    void SetLabel(int index, const CString& text);
     void SetBars();
     // Stops the download early: nothing installed, the text says why.
     void Fail(int textNumber, LPCWSTR logLine);

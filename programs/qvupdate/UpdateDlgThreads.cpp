@@ -122,7 +122,7 @@ void CUpdateDlg::ThreadProgress(CUpdateWorker& worker) {
 
 int CUpdateDlg::Install() {
     WriteLog(kLogLevel, L"[MESSAGE] Execute Path = %s.", m_strPackage.GetString());
-    m_labels[0].SetText(m_texts.GetText(9909));
+    SetLabel(0, m_texts.GetText(9909));
     // Held from here until the process exists: what was checked is what starts.
     int result = m_check.Check(m_strPackage, InterlockedCompareExchange64(&m_nFileSize, 0, 0), m_strDigest);
     if (result != PACKAGE_OK) {

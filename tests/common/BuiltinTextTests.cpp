@@ -17,6 +17,7 @@ TEST_CASE("built-in texts are found by their four-digit number and missing ones 
         {9112, "Close"},
         {9909, "Download Successfully."},
         {BUILTIN_REFUSED, "The update package was refused."},
+        {BUILTIN_CHECKING, "Asking the update server."},
         {9001, "9001"},
         {12, "0012"},
         {0, "0000"},

@@ -384,7 +384,7 @@ TEST_CASE("[machine] one updater at a time: a second start ends at once and leav
     CHECK(first.WaitExit(15000) == 0);
 }
 
-TEST_CASE("[machine] the system menu's about entry shows the program and the installed version") {
+TEST_CASE("[machine] while the server is asked the window says so and its about entry shows the program and the installed version") {
     UpdateStand stand;
     stand.Serve(Package());
     stand.Answer(UpdateAnswer::Silent);
@@ -394,6 +394,10 @@ TEST_CASE("[machine] the system menu's about entry shows the program and the ins
     REQUIRE(window);
     REQUIRE(qvtest::PumpUntil([&] { return stand.server.RequestCount("update:connect.check") == 1; }, 15000));
     CHECK(stand.server.LastRequest("update:connect.check").find("version=1.0.0.1") != std::string::npos);
+    // Waiting for the answer: what it waits for, the bars at nothing, no label without a text.
+    CHECK(updater.Text(LABEL_FILE) == "Asking the update server.");
+    CHECK(updater.Text(BYTES_FILE) == "0Kb/0Kb");
+    CHECK_FALSE(updater.IsVisible(LABEL_TOTAL));
     PostMessageW(window, WM_SYSCOMMAND, 16, 0);
     HWND about = updater.FindOther(L"About", 10000);
     REQUIRE(about);
