@@ -2,7 +2,7 @@
 #include "programs/qvupdate/UpdateDlg.h"
 #include "common/Log.h"
 #include "common/QuarvBase.h"
-#include <shellapi.h>
+#include "common/SystemUtil.h"
 
 namespace {
 
@@ -28,12 +28,7 @@ BOOL CUpdateApp::InitInstance() {
 
     ParseCommandLine(::GetCommandLineW());
 
-    // The main window's class: the dialog class under the name the other programs look for.
-    WNDCLASSW dialogClass{};
-    if (!::GetClassInfoW(nullptr, L"#32770", &dialogClass)) return FALSE;
-    dialogClass.hInstance = m_hInstance;
-    dialogClass.lpszClassName = CLASS_LUMBREL_UPDATE;
-    if (!::RegisterClassW(&dialogClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return FALSE;
+    if (!RegisterDialogClass(m_hInstance, CLASS_LUMBREL_UPDATE)) return FALSE;
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
 
@@ -45,12 +40,10 @@ BOOL CUpdateApp::InitInstance() {
 }
 
 void CUpdateApp::ParseCommandLine(LPCWSTR commandLine) {
-    int count = 0;
-    LPWSTR* arguments = ::CommandLineToArgvW(commandLine, &count);
-    if (!arguments) return;
+    std::vector<CString> arguments = SplitCommandLine(commandLine);
     // The first argument is the program's own path.
-    for (int i = 1; i < count; ++i) {
-        const wchar_t* argument = arguments[i];
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const wchar_t* argument = arguments[i].GetString();
         if (argument[0] != L'-' || !argument[1]) continue;
         const wchar_t* value = argument[2] ? argument + 3 : argument + 2;
         switch (argument[1]) {
@@ -59,5 +52,4 @@ void CUpdateApp::ParseCommandLine(LPCWSTR commandLine) {
         default: break;
         }
     }
-    ::LocalFree(arguments);
 }

@@ -98,6 +98,12 @@ void UpdateStand::Serve(const std::vector<BYTE>& package) {
         }
 }
 
+std::vector<BYTE> UpdateStand::ServeSigned() {
+    std::vector<BYTE> package = Package();
+    Serve(package);
+    return package;
+}
+
 void UpdateStand::Answer(devserver::UpdateAnswer answer) {
     devserver::UpdateReply reply;
     reply.answer = answer;
@@ -105,6 +111,13 @@ void UpdateStand::Answer(devserver::UpdateAnswer answer) {
 }
 
 void UpdateStand::Answer(const devserver::UpdateReply& reply) { server.SetUpdateReply(devserver::UpdateKind::Package, reply); }
+
+void UpdateStand::Slow(size_t piece, DWORD pause) {
+    devserver::WebFault fault;
+    fault.chunk = piece;
+    fault.pause = pause;
+    server.SetWebFault(fault);
+}
 
 qvtest::FileTree UpdateStand::Installed() const {
     qvtest::FileTree tree = qvtest::ReadTree(install);

@@ -8,6 +8,7 @@
 #include "tests/support/MachineValues.h"
 #include "tests/support/PackageFiles.h"
 #include "devserver/DevServer.h"
+#include "programs/qvupdate/resource.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,9 +36,13 @@ struct UpdateStand {
 
     // The package the web server serves for x64 and x32, in the test and the normal folder.
     void Serve(const std::vector<BYTE>& package);
+    // The signed test package, served; its bytes.
+    std::vector<BYTE> ServeSigned();
     // How the update server answers the updater's check.
     void Answer(devserver::UpdateAnswer answer);
     void Answer(const devserver::UpdateReply& reply);
+    // The web server sends its bodies in pieces with pauses between them.
+    void Slow(size_t piece, DWORD pause);
 
     // The installation as it stands, without what the stand-in lumbrel leaves when it runs.
     qvtest::FileTree Installed() const;
@@ -92,17 +97,6 @@ private:
     HWND Control(int id);
     qvtest::Process m_process;
     HWND m_window = nullptr;
-};
-
-// Control ids of the updater's window.
-enum {
-    BAR_FILE = 1000,
-    BAR_TOTAL = 1001,
-    LABEL_FILE = 1002,
-    BYTES_FILE = 1003,
-    LABEL_TOTAL = 1004,
-    BYTES_TOTAL = 1005,
-    STATUS_LOG = 1006,
 };
 
 // UTF-8 of a wide text.

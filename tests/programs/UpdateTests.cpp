@@ -46,13 +46,9 @@ bool MarkerExists(const UpdateStand& stand) {
 
 TEST_CASE("[machine] started from a web page in test mode the updater fetches the x64 test package and installs it and starts no lumbrel") {
     UpdateStand stand;
-    std::vector<BYTE> package = Package();
-    stand.Serve(package);
+    std::vector<BYTE> package = stand.ServeSigned();
     // Slow enough to watch the bars.
-    WebFault slow;
-    slow.chunk = 16384;
-    slow.pause = 100;
-    stand.server.SetWebFault(slow);
+    stand.Slow(16384, 100);
     qvtest::FileTree before = stand.Installed();
 
     // Alone in the temporary folder, as lumbrel and the web control start it.
@@ -62,11 +58,11 @@ TEST_CASE("[machine] started from a web page in test mode the updater fetches th
     REQUIRE(updater.Window());
     CHECK(updater.Caption() == "Lumbrel Download........");
     // The bars follow the package's announced size, not a size of their own.
-    REQUIRE(updater.WaitText(BYTES_FILE, "/" + SizeText(static_cast<long long>(package.size())), 15000));
-    CHECK(updater.BarRange(BAR_FILE) == static_cast<int>(package.size()));
-    CHECK(updater.BarRange(BAR_TOTAL) == static_cast<int>(package.size()));
-    CHECK(updater.Text(LABEL_FILE) == "setup_lumbrelUx64.exe");
-    CHECK(updater.Text(LABEL_TOTAL) == "Lumbrel 1.0.0.2");
+    REQUIRE(updater.WaitText(IDC_UPDATE_FILE_BYTES, "/" + SizeText(static_cast<long long>(package.size())), 15000));
+    CHECK(updater.BarRange(IDC_UPDATE_FILE_BAR) == static_cast<int>(package.size()));
+    CHECK(updater.BarRange(IDC_UPDATE_TOTAL_BAR) == static_cast<int>(package.size()));
+    CHECK(updater.Text(IDC_UPDATE_FILE_LABEL) == "setup_lumbrelUx64.exe");
+    CHECK(updater.Text(IDC_UPDATE_TOTAL_LABEL) == "Lumbrel 1.0.0.2");
     CHECK(updater.Text(IDOK) == "Cancel");
     CHECK(updater.WaitExit(60000) == 0);
 
@@ -89,7 +85,7 @@ TEST_CASE("[machine] the switches are lower case only and a check answered no st
     for (const wchar_t* arguments : {L"-T=4", L"-t=1 -M=test", L""}) {
         INFO(Narrow(arguments));
         UpdateStand stand;
-        stand.Serve(Package());
+        stand.ServeSigned();
         stand.Answer(UpdateAnswer::No);
         // The folder the last lumbrel wrote is the user's to change: only the installation's counts.
         std::wstring decoy = stand.scratch.File(L"decoy");
@@ -167,16 +163,16 @@ TEST_CASE("[machine] packages: a signed one installs and one that fails its chec
             CHECK(stand.DownloadFolders().empty());
             continue;
         }
-        REQUIRE(updater.WaitText(LABEL_FILE, kRefused, 30000));
-        CHECK(updater.IsVisible(STATUS_LOG));
-        std::string status = updater.Text(STATUS_LOG);
+        REQUIRE(updater.WaitText(IDC_UPDATE_FILE_LABEL, kRefused, 30000));
+        CHECK(updater.IsVisible(IDC_UPDATE_STATUS));
+        std::string status = updater.Text(IDC_UPDATE_STATUS);
         CHECK_MESSAGE(status.find("3. ") != std::string::npos, status);
         CHECK_MESSAGE(status.find(kRefused) != std::string::npos, status);
         CHECK_MESSAGE(status.find("5. ") == std::string::npos, status);
         CHECK(updater.Text(IDOK) == "Close");
-        CHECK(updater.BarRange(BAR_FILE) == (row.barRange ? row.barRange : static_cast<int>(announcedSize)));
-        CHECK(updater.BarRange(BAR_TOTAL) == (row.barRange ? row.barRange : static_cast<int>(announcedSize)));
-        CHECK(updater.Text(BYTES_FILE) == SizeText(static_cast<long long>(row.served.size())) + "/" + SizeText(announcedSize));
+        CHECK(updater.BarRange(IDC_UPDATE_FILE_BAR) == (row.barRange ? row.barRange : static_cast<int>(announcedSize)));
+        CHECK(updater.BarRange(IDC_UPDATE_TOTAL_BAR) == (row.barRange ? row.barRange : static_cast<int>(announcedSize)));
+        CHECK(updater.Text(IDC_UPDATE_FILE_BYTES) == SizeText(static_cast<long long>(row.served.size())) + "/" + SizeText(announcedSize));
         std::string log = stand.log.Text();
         CHECK_MESSAGE(log.find(std::string("the package is refused: ") + Narrow(GetPackageCheckText(expected))) !=
                           std::string::npos,
@@ -212,12 +208,12 @@ TEST_CASE("[machine] a download that is not answered 200 or ends before its leng
     for (const Row& row : rows) {
         INFO(row.name);
         UpdateStand stand;
-        stand.Serve(Package());
+        stand.ServeSigned();
         stand.server.SetWebFault(row.fault);
         qvtest::FileTree before = stand.Installed();
         Updater updater(L"-t=4");
-        REQUIRE(updater.WaitText(LABEL_FILE, kNotDownloaded, 30000));
-        CHECK(updater.IsVisible(STATUS_LOG));
+        REQUIRE(updater.WaitText(IDC_UPDATE_FILE_LABEL, kNotDownloaded, 30000));
+        CHECK(updater.IsVisible(IDC_UPDATE_STATUS));
         std::string log = stand.log.Text();
         CHECK_MESSAGE(log.find(row.logged) != std::string::npos, log);
         CHECK_MESSAGE(log.find("Execute Path") == std::string::npos, log);
@@ -232,7 +228,7 @@ TEST_CASE("[machine] a download that is not answered 200 or ends before its leng
 
 TEST_CASE("[machine] a setup that fails half-way leaves the old files whole and the failure is shown") {
     UpdateStand stand;
-    stand.Serve(Package());
+    stand.ServeSigned();
     CreateDirectoryW((stand.install + L"\\res").c_str(), nullptr);
     REQUIRE(qvtest::WriteBytes(stand.install + L"\\readme.txt", {'o', 'l', 'd'}));
     REQUIRE(qvtest::WriteBytes(stand.install + L"\\res\\qvtest.bin", {'i', 'n', ' ', 'u', 's', 'e'}));
@@ -243,8 +239,8 @@ TEST_CASE("[machine] a setup that fails half-way leaves the old files whole and 
                                        OPEN_EXISTING, 0, nullptr));
         REQUIRE(held);
         Updater updater(L"-t=1");
-        REQUIRE(updater.WaitText(LABEL_FILE, kNotInstalled, 60000));
-        std::string status = updater.Text(STATUS_LOG);
+        REQUIRE(updater.WaitText(IDC_UPDATE_FILE_LABEL, kNotInstalled, 60000));
+        std::string status = updater.Text(IDC_UPDATE_STATUS);
         CHECK_MESSAGE(status.find("5. ") == std::string::npos, status);
         CHECK_MESSAGE(status.find(kNotInstalled) != std::string::npos, status);
         std::string log = stand.log.Text();
@@ -294,7 +290,7 @@ TEST_CASE("[machine] the package starts by its full quoted path and is waited fo
             CHECK(updater.WaitExit(30000) == 0);
             CHECK(stand.UpdateFailed() == "(none)");
         } else {
-            REQUIRE(updater.WaitText(LABEL_FILE, kNotInstalled, 30000));
+            REQUIRE(updater.WaitText(IDC_UPDATE_FILE_LABEL, kNotInstalled, 30000));
             CHECK(stand.log.Has("The setup ended with 3."));
             CHECK_FALSE(stand.LumbrelStarted());
             updater.ClickButton();
@@ -314,7 +310,7 @@ bool StopAfterFirst(int swapped, void*) { return swapped < 1; }
 
 TEST_CASE("[machine] an install left half-way is undone before the next one") {
     UpdateStand stand;
-    stand.Serve(Package());
+    stand.ServeSigned();
     REQUIRE(qvtest::WriteBytes(stand.install + L"\\extra.txt", {'o', 'l', 'd'}));
     qvtest::FileTree before = stand.Installed();
     {
@@ -336,7 +332,7 @@ TEST_CASE("[machine] an install left half-way is undone before the next one") {
 
 TEST_CASE("[machine] a marker the setup never removes ends the wait after 60 seconds") {
     UpdateStand stand;
-    stand.Serve(Package());
+    stand.ServeSigned();
     // Held without delete sharing: the setup can neither make nor remove it.
     CKernelHandle marker(CreateFileW((stand.temp + L"\\lumbrel.ca_").c_str(), GENERIC_READ,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr));
@@ -356,11 +352,11 @@ TEST_CASE("[machine] a marker the setup never removes ends the wait after 60 sec
 
 TEST_CASE("[machine] without install.ProgramFolder nothing is asked or fetched or started and the window says so") {
     UpdateStand stand(false);
-    stand.Serve(Package());
+    stand.ServeSigned();
     Updater updater(L"-t=1");
-    REQUIRE(updater.WaitText(LABEL_FILE, "No installation folder is set.", 15000));
+    REQUIRE(updater.WaitText(IDC_UPDATE_FILE_LABEL, "No installation folder is set.", 15000));
     // Told before the window first shows.
-    CHECK(qvtest::PumpUntil([&] { return updater.IsVisible(STATUS_LOG); }, 5000));
+    CHECK(qvtest::PumpUntil([&] { return updater.IsVisible(IDC_UPDATE_STATUS); }, 5000));
     CHECK(stand.server.ConnectionCount(9908) == 0);
     CHECK(stand.log.Has("install.ProgramFolder is not set"));
     updater.ClickButton();
@@ -371,7 +367,7 @@ TEST_CASE("[machine] without install.ProgramFolder nothing is asked or fetched o
 
 TEST_CASE("[machine] one updater at a time: a second start ends at once and leaves the first alone") {
     UpdateStand stand;
-    stand.Serve(Package());
+    stand.ServeSigned();
     stand.Answer(UpdateAnswer::Silent);
     Updater first(L"-t=4");
     REQUIRE(first.Window());
@@ -386,7 +382,7 @@ TEST_CASE("[machine] one updater at a time: a second start ends at once and leav
 
 TEST_CASE("[machine] while the server is asked the window says so and its about entry shows the program and the installed version") {
     UpdateStand stand;
-    stand.Serve(Package());
+    stand.ServeSigned();
     stand.Answer(UpdateAnswer::Silent);
     stand.user.Set(L"system.Version", L"1.0.0.1");
     Updater updater(L"-t=4");
@@ -395,15 +391,15 @@ TEST_CASE("[machine] while the server is asked the window says so and its about 
     REQUIRE(qvtest::PumpUntil([&] { return stand.server.RequestCount("update:connect.check") == 1; }, 15000));
     CHECK(stand.server.LastRequest("update:connect.check").find("version=1.0.0.1") != std::string::npos);
     // Waiting for the answer: what it waits for, the bars at nothing, no label without a text.
-    CHECK(updater.Text(LABEL_FILE) == "Asking the update server.");
-    CHECK(updater.Text(BYTES_FILE) == "0Kb/0Kb");
-    CHECK_FALSE(updater.IsVisible(LABEL_TOTAL));
-    PostMessageW(window, WM_SYSCOMMAND, 16, 0);
+    CHECK(updater.Text(IDC_UPDATE_FILE_LABEL) == "Asking the update server.");
+    CHECK(updater.Text(IDC_UPDATE_FILE_BYTES) == "0Kb/0Kb");
+    CHECK_FALSE(updater.IsVisible(IDC_UPDATE_TOTAL_LABEL));
+    PostMessageW(window, WM_SYSCOMMAND, IDM_UPDATE_ABOUT, 0);
     HWND about = updater.FindOther(L"About", 10000);
     REQUIRE(about);
     wchar_t text[128] = L"";
     DWORD_PTR length = 0;
-    SendMessageTimeoutW(GetDlgItem(about, 1101), WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length);
+    SendMessageTimeoutW(GetDlgItem(about, IDC_UPDATE_ABOUT_VERSION), WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length);
     CHECK(Utf8(text) == "Version 1.0.0.1");
     CHECK(GetDlgItem(about, IDOK) != nullptr);
     // Its OK closes it; the updater's window stays.
@@ -416,17 +412,13 @@ TEST_CASE("[machine] while the server is asked the window says so and its about 
 
 TEST_CASE("[machine] Cancel during the download ends the threads and the program at once and nothing is run") {
     UpdateStand stand;
-    std::vector<BYTE> package = Package();
-    stand.Serve(package);
-    WebFault slow;
-    slow.chunk = 4096;
-    slow.pause = 200;
-    stand.server.SetWebFault(slow);
+    std::vector<BYTE> package = stand.ServeSigned();
+    stand.Slow(4096, 200);
     qvtest::FileTree before = stand.Installed();
     Updater updater(L"-t=1");
-    REQUIRE(updater.WaitText(BYTES_FILE, "/" + SizeText(static_cast<long long>(package.size())), 15000));
-    REQUIRE(qvtest::PumpUntil([&] { return updater.BarPos(BAR_FILE) > 0; }, 15000));
-    CHECK(updater.BarPos(BAR_FILE) < static_cast<int>(package.size()));
+    REQUIRE(updater.WaitText(IDC_UPDATE_FILE_BYTES, "/" + SizeText(static_cast<long long>(package.size())), 15000));
+    REQUIRE(qvtest::PumpUntil([&] { return updater.BarPos(IDC_UPDATE_FILE_BAR) > 0; }, 15000));
+    CHECK(updater.BarPos(IDC_UPDATE_FILE_BAR) < static_cast<int>(package.size()));
     const DWORD begin = GetTickCount();
     updater.ClickButton();
     CHECK(updater.WaitExit(10000) == 0);
