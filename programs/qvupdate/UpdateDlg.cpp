@@ -78,7 +78,7 @@ BOOL CUpdateDlg::OnInitDialog() {
 
     // Everything installed lies in the installation's folder, never in a folder a user setting names.
     m_strProgramFolder = ReadInstallFolder().c_str();
-    g_skin.Init(1, MakePath(PATH_LOCAL, m_strProgramFolder, CQuarvSettings::ReadSkin()));
+    if (!m_strProgramFolder.IsEmpty()) g_skin.Init(1, MakePath(PATH_LOCAL, m_strProgramFolder, CQuarvSettings::ReadSkin()));
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
 
