@@ -1,5 +1,4 @@
 #include "tests/support/TestSupport.h"
-#include <cwctype>
 #include "frame/UniqueHandle.h"
 #include <shlobj.h>
 #include <atomic>
@@ -188,21 +187,11 @@ void Pump(DWORD ms) { PumpUntil(nullptr, ms); }
 std::string TestAddress() {
     // Every test case runs in a process of its own: the process id keeps parallel cases apart,
     // and a counter gives one process up to eight addresses.
-    // Process ids repeat across Wine prefixes, whose tests share the machine's loopback: the
-    // build folder of the program moves the whole range.
     static std::atomic<unsigned> counter{0};
-    static const unsigned shift = [] {
-        wchar_t path[MAX_PATH * 2] = L"";
-        DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
-        while (n > 0 && path[n - 1] != L'\\') --n;
-        unsigned hash = 2166136261u;
-        for (DWORD i = 0; i < n; ++i) hash = (hash ^ static_cast<unsigned>(towlower(path[i]))) * 16777619u;
-        return hash % 254;
-    }();
     unsigned id = static_cast<unsigned>(GetCurrentProcessId()) >> 2;
     unsigned c = 8 * (id % 31) + (counter++ % 8) + 1;
     unsigned b = (id / 31) & 0xFF;
-    unsigned a = 1 + (id / 31 / 256 + shift) % 254;
+    unsigned a = 1 + (id / 31 / 256) % 254;
     char text[32];
     snprintf(text, sizeof(text), "127.%u.%u.%u", a, b, c);
     return text;
