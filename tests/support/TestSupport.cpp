@@ -1,8 +1,10 @@
+#define _CRT_RAND_S
 #include "tests/support/TestSupport.h"
 #include "frame/UniqueHandle.h"
 #include <shlobj.h>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 namespace qvtest {
 
@@ -185,13 +187,15 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
 void Pump(DWORD ms) { PumpUntil(nullptr, ms); }
 
 std::string TestAddress() {
-    // Every test case runs in a process of its own: the process id keeps parallel cases apart,
-    // and a counter gives one process up to eight addresses.
-    static std::atomic<unsigned> counter{0};
-    unsigned id = static_cast<unsigned>(GetCurrentProcessId()) >> 2;
-    unsigned c = 8 * (id % 31) + (counter++ % 8) + 1;
-    unsigned b = (id / 31) & 0xFF;
-    unsigned a = 1 + (id / 31 / 256) % 254;
+    // The ports are fixed, so parallel cases each need an address of their own. Wine hands a
+    // process id out again as soon as the last holder is gone, while the sockets of the ended
+    // process may still be bound, and runs in other prefixes share the host's loopback: an address
+    // drawn at random from 127.1.0.1-127.254.255.254 keeps apart what a process id cannot.
+    unsigned r = 0;
+    if (rand_s(&r) != 0) r = static_cast<unsigned>(GetCurrentProcessId()) * 2654435761u + GetTickCount();
+    unsigned a = 1 + r % 254;
+    unsigned b = (r / 254) % 256;
+    unsigned c = 1 + (r / 254 / 256) % 254;
     char text[32];
     snprintf(text, sizeof(text), "127.%u.%u.%u", a, b, c);
     return text;
