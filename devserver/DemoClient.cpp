@@ -9,7 +9,9 @@ void BuildDemoLogin(CQuarvParse& request) {
     request.SetString("id", L"kim");
     request.SetScrambled("pw", L"kim1234", L"kim");
     request.SetString("domain", L"demo");
-    request.SetFlag(2);  // as the transfer program logs in: no lists follow the reply
+    // As the transfer program logs in: the replies that follow are the requests' own, with no
+    // lists of the login view's logins between them.
+    request.SetFlag(2);
 }
 
 }

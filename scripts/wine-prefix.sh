@@ -12,20 +12,21 @@ register_icon_files() {
   wineserver -w
   touch "$prefix/.qv-icofile"
 }
-# The updater's window asks for Gulim ("굴림"), the dialog font of Korean Windows, for its Korean
-# status lines; the prefix has no Gulim and its substitute links to no Korean font, so Gulim is
-# replaced by WenQuanYi Micro Hei. Added to prefixes made before this line too.
-replace_gulim() {
-  [ -f "$prefix/.qv-gulim" ] && return 0
-  local reg="$prefix/drive_c/qv-gulim.reg"
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"굴림"="WenQuanYi Micro Hei"\r\n"Gulim"="WenQuanYi Micro Hei"\r\n' |
-    iconv -f UTF-8 -t UTF-16 > "$reg"
-  "$wine64" regedit /S 'C:\qv-gulim.reg' >/dev/null 2>&1
-  wineserver -w
-  rm -f "$reg"
-  touch "$prefix/.qv-gulim"
+# The dialogs' font is "굴림", which the prefix lacks: Wine draws them with DejaVu Sans, which has
+# no Hangul or Han glyphs. WenQuanYi Micro Hei (fonts-wqy-microhei) is linked behind it for those,
+# leaving the metrics of the dialogs as they are.
+link_cjk_font() {
+  [ -f "$prefix/.qv-fontlink" ] && return 0
+  if [ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ]; then
+    for face in 'DejaVu Sans' 'DejaVu Sans Bold'; do
+      "$wine64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+        /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
+    done
+    wineserver -w
+  fi
+  touch "$prefix/.qv-fontlink"
 }
-if [ -f "$prefix/.qv-ready" ]; then register_icon_files; replace_gulim; exit 0; fi
+if [ -f "$prefix/.qv-ready" ]; then register_icon_files; link_cjk_font; exit 0; fi
 mkdir -p "$prefix"
 wineboot -i >/dev/null 2>&1 || true
 wineserver -w
@@ -40,5 +41,5 @@ for font in /usr/share/wine/fonts/marlett.ttf /usr/share/wine/fonts/tahoma*.ttf;
   if [ -f "$font" ]; then cp -f "$font" "$prefix/drive_c/windows/Fonts/"; fi
 done
 register_icon_files
-replace_gulim
+link_cjk_font
 touch "$prefix/.qv-ready"

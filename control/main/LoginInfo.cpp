@@ -1,10 +1,19 @@
 #include "control/main/LoginInfo.h"
+#include <cstring>
 #include <cwchar>
 
 CLoginInfo g_LoginInfo;
 
 namespace {
 const int kDefaultTraffic = 200;
+// The keys that make the login itself; a user reply never changes them.
+const char* const kLoginKeys[] = {"id", "domain", "pw"};
+
+bool IsLoginKey(const char* key) {
+    for (const char* k : kLoginKeys)
+        if (strcmp(k, key) == 0) return true;
+    return false;
+}
 }
 
 CLoginInfo::CLoginInfo() = default;
@@ -51,4 +60,17 @@ int CLoginInfo::IsQuotaFull() const {
     // signed 64-bit number); the size is compared as a signed number.
     __int64 quota = static_cast<__int64>(static_cast<DWORD>(GetQuota())) * 1048576;
     return GetSize() > quota ? 1 : 0;
+}
+
+void CLoginInfo::TakeUserKeys(CQuarvParse* reply) {
+    if (!reply || reply == this) return;
+    // A copy of the reply's own class, whose items this class may read.
+    CLoginInfo incoming;
+    incoming.Copy(reply);
+    for (int i = 0; i < QV_MAX_ITEMS && incoming.m_pItems[i]; ++i) {
+        const CQuarvPacketItem& item = *incoming.m_pItems[i];
+        if (IsLoginKey(item.m_szKey)) continue;
+        SetValue(item.m_szKey, item.GetValue(), item.m_nLength, item.m_cMark);
+    }
+    Build();
 }

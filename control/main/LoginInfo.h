@@ -34,6 +34,11 @@ public:
     CString GetEmail() const;
     // 1 when more bytes are used than the quota's megabytes hold (equal is not full), else 0.
     int IsQuotaFull() const;
+
+    // Takes the user keys of a "user" reply about the logged-in user ("init", "view"): each key
+    // of the reply replaces or joins the record's, except "id", "domain" and "pw", and the
+    // command stays: the record still logs in again and hands the user over as it did.
+    void TakeUserKeys(CQuarvParse* reply);
 };
 
 extern CLoginInfo g_LoginInfo;

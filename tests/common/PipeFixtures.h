@@ -56,7 +56,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-using qvtest::Process;
+// One run of a program; the program is ended (asked, then stopped) when the object goes.
+using Process = qvtest::ChildProcess;
 
 // qvpipepeer in a process of its own, with a report file of its own.
 class Peer {

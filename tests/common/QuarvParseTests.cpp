@@ -65,6 +65,8 @@ TEST_CASE("Build writes the record line") {
 }
 
 TEST_CASE("A reset record has its defaults") {
+    // Away from the machine's own values, which cases that run programs set for their run.
+    qvtest::ScratchMachineRegistry machine;
     CQuarvParse record;
     CHECK(std::string(record.GetCommand()).empty());
     record.SetString("x", L"1");

@@ -162,3 +162,66 @@ TEST_CASE("Each getter reads its key of the login reply, and after a logout ever
     info.Reset();
     for (const Getter& g : getters) CHECK_MESSAGE(qvtest::Narrow(g.read(info).c_str()) == qvtest::Narrow(g.empty), g.name);
 }
+
+TEST_CASE("A user reply about the logged-in user updates its keys and keeps the login itself") {
+    // The record as a successful login leaves it: the reply's keys and the plain password.
+    CLoginInfo info;
+    info.SetCommand("login");
+    info.SetString("status", L"ok");
+    info.SetString("id", L"kim");
+    info.SetString("domain", L"demo");
+    info.SetString("pw", L"kim1234");
+    info.SetString("name", L"김민수");
+    info.SetString("quota", L"2048");
+    info.SetString("deptname", L"영업팀");
+    info.Build();
+
+    struct Row {
+        const char* sub;
+        const char* key;
+        const wchar_t* value;  // in the reply
+        const wchar_t* after;  // in the record afterwards
+    };
+    const Row rows[] = {
+        {"init", "name", L"김민수 과장", L"김민수 과장"},   // replaced
+        {"init", "email", L"kim@demo.example", L"kim@demo.example"},  // joined
+        {"init", "id", L"someone", L"kim"},                 // the login's own keys stay
+        {"init", "domain", L"other", L"demo"},
+        {"view", "pw", L"guess", L"kim1234"},
+        {"view", "quota", L"4096", L"4096"},
+    };
+    for (const Row& r : rows) {
+        INFO(r.sub << " " << r.key);
+        CQuarvParse reply;
+        reply.SetCommand("user");
+        reply.SetSubCommand(r.sub);
+        reply.SetString("status", L"ok");
+        reply.SetString(r.key, r.value);
+        reply.Build();
+        info.TakeUserKeys(&reply);
+        CHECK(info.GetString(r.key) == r.after);
+        CHECK(info.IsCommand("login"));
+        CHECK(info.IsSubCommand("none"));
+        CHECK(info.GetPW() == L"kim1234");
+    }
+    // Keys the replies did not name are still there, and the record still builds a login line.
+    CHECK(info.GetDeptName() == L"영업팀");
+    std::string line = info.GetText();
+    CHECK(line.find("/login.none?") != std::string::npos);
+    CHECK(line.find("id=kim") != std::string::npos);
+
+    // A scrambled password stays scrambled, as the login request holds it before the reply.
+    CLoginInfo request;
+    request.SetCommand("login");
+    request.SetString("id", L"kim");
+    request.SetScrambled("pw", L"kim1234", L"kim");
+    CQuarvParse reply;
+    reply.SetCommand("user");
+    reply.SetSubCommand("init");
+    reply.SetString("name", L"Kim");
+    request.TakeUserKeys(&reply);
+    CHECK(request.FindItem("pw")->m_cMark == VALUE_SCRAMBLED);
+    CHECK(request.GetPW() == L"kim1234");
+    request.TakeUserKeys(nullptr);
+    CHECK(request.GetName() == L"Kim");
+}

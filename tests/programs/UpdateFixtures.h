@@ -95,7 +95,7 @@ public:
 
 private:
     HWND Control(int id);
-    qvtest::Process m_process;
+    qvtest::ChildProcess m_process;
     HWND m_window = nullptr;
 };
 

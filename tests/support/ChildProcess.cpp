@@ -4,16 +4,17 @@
 
 namespace qvtest {
 
-Process::~Process() { End(); }
+ChildProcess::~ChildProcess() { End(); }
 
-bool Process::Start(const std::wstring& program, const std::wstring& arguments) {
-    std::wstring line = L"\"" + program + L"\" " + arguments;
+bool ChildProcess::Start(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder) {
+    std::wstring line = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     std::vector<wchar_t> buffer(line.begin(), line.end());
     buffer.push_back(0);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
         return false;
     CloseHandle(info.hThread);
     m_process = info.hProcess;
@@ -21,7 +22,7 @@ bool Process::Start(const std::wstring& program, const std::wstring& arguments) 
     return true;
 }
 
-int Process::WaitExit(DWORD timeoutMs) {
+int ChildProcess::WaitExit(DWORD timeoutMs) {
     if (!m_process) return -1;
     bool ended = PumpUntil([&] { return WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0; }, timeoutMs);
     DWORD code = 0;
@@ -29,9 +30,11 @@ int Process::WaitExit(DWORD timeoutMs) {
     return static_cast<int>(code);
 }
 
-void Process::End() {
+bool ChildProcess::IsRunning() const { return m_process && WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
+
+void ChildProcess::End() {
     if (!m_process) return;
-    // Stopped only when it did not end when asked: a test never leaves a program behind.
+    // Stopped only when it did not end when asked.
     if (WaitForSingleObject(m_process, 0) != WAIT_OBJECT_0) {
         TerminateProcess(m_process, 99);
         WaitForSingleObject(m_process, 10000);

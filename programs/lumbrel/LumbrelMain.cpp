@@ -1,0 +1,4 @@
+// The program's one application object.
+#include "programs/lumbrel/ExecApp.h"
+
+CExecApp theApp;

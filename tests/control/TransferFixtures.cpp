@@ -1,0 +1,211 @@
+#include "tests/control/TransferFixtures.h"
+#include "control/main/WindowRegistry.h"
+#include "control/transfer/TransferDlgRes.h"
+#include "common/PathUtil.h"
+#include "common/QuarvFileTransfer.h"
+#include "common/QuarvSocketManager.h"
+#include "common/QuarvText.h"
+#include "tests/frame/ControlFixtures.h"
+#include "ui/Skin.h"
+
+namespace qvxw {
+
+Look::Look() {
+    CQuarvText::Load(L"English");
+    static bool skinned = false;
+    if (!skinned) {
+        g_skin.Init(1, GetProgramFolder() + L"\\res");
+        skinned = true;
+    }
+}
+
+TransferStand::TransferStand(bool connect) : main(qvctl::Role::MainControl) {
+    local = stand.folder.File(L"local");
+    CreateDirectoryW(local.c_str(), nullptr);
+    main.Answer(MM_SEND, [this](WPARAM, LPARAM argument) -> LRESULT {
+        relay.Send(reinterpret_cast<CQuarvParse*>(argument));
+        return 0;
+    });
+    if (connect) REQUIRE(relay.Connect(L"demo", L"kim", L"kim1234", 10000));
+    GetSocketManager()->GetSocket()->SetReceiveTimeout(10000);
+    REQUIRE(window.Create(IDD_TRANSFER, nullptr));
+    SetTransferDlg(&window);
+}
+
+TransferStand::~TransferStand() {
+    if (GetTransferDlg() == &window) SetTransferDlg(nullptr);
+    window.DestroyWindow();
+    GetSocketManager()->Close();
+    GetSocketManager()->GetSocket()->SetReceiveTimeout(SOCK_RECEIVE_TIMEOUT);
+}
+
+std::wstring TransferStand::ServerFile(const std::wstring& name) const {
+    std::wstring path = stand.server.UserFolder(L"demo", L"kim");
+    if (!name.empty()) path += L"\\" + name;
+    return path;
+}
+
+void TransferStand::AddRecord(CQuarvParse& record) {
+    record.Build();
+    window.SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(&record));
+}
+
+void TransferStand::AddDownload(const std::wstring& name, const std::wstring& serverFolder,
+                                const std::wstring& localFolder, bool folder, long long size) {
+    CQuarvParse record;
+    record.Reset();
+    record.SetCommand("file");
+    record.SetString("name", name.c_str());
+    record.SetInt64("size", size);
+    record.SetInt("num", 0);
+    record.SetString("status", L"server");
+    record.SetString("type", folder ? L"D" : L"F");
+    record.SetString("path", serverFolder.c_str());
+    record.SetString("target", localFolder.c_str());
+    record.SetString("spath", L"");
+    record.SetString("sid", L"");
+    AddRecord(record);
+}
+
+void TransferStand::AddUpload(const std::wstring& name, const std::wstring& localFolder,
+                              const std::wstring& serverFolder, bool folder, long long size, DWORD flag) {
+    CQuarvParse record;
+    record.Reset();
+    record.SetCommand("file");
+    record.SetString("name", name.c_str());
+    record.SetInt64("size", size);
+    record.SetInt("num", 0);
+    record.SetString("status", L"client");
+    record.SetString("type", folder ? L"D" : L"F");
+    record.SetString("path", localFolder.c_str());
+    record.SetString("target", serverFolder.c_str());
+    record.SetString("spath", L"");
+    record.SetString("sid", L"");
+    if (flag) record.SetFlag(flag);
+    AddRecord(record);
+}
+
+void TransferStand::Start() {
+    REQUIRE(window.m_btnStart.IsWindowEnabled());
+    frametest::PressSpace(window.m_btnStart.GetSafeHwnd());
+}
+
+int TransferStand::Ends() const {
+    int n = 0;
+    for (const auto& command : main.commands)
+        if (command.code == MM_REFRESH && command.argument == 0xF) ++n;
+    return n;
+}
+
+bool TransferStand::WaitForEnd(int ends, DWORD timeoutMs) {
+    return qvtest::PumpUntil([&] { return Ends() >= ends; }, timeoutMs);
+}
+
+std::string TransferStand::Cell(int row, int column) const {
+    return qvtest::Narrow(window.m_list.GetItemText(row, column));
+}
+
+DWORD TransferStand::Flags(int row) const {
+    CQuarvFile* item = window.GetRowItem(row);
+    return item ? item->m_nFlags : 0;
+}
+
+// ---- Dialogs ---------------------------------------------------------------------------------
+
+DialogAnswerer* DialogAnswerer::s_current = nullptr;
+
+DialogAnswerer::DialogAnswerer() {
+    s_current = this;
+    m_timer = SetTimer(nullptr, 0, 30, &Tick);
+}
+
+DialogAnswerer::~DialogAnswerer() {
+    if (m_timer) KillTimer(nullptr, m_timer);
+    if (s_current == this) s_current = nullptr;
+}
+
+void CALLBACK DialogAnswerer::Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (s_current) s_current->Look();
+}
+
+namespace {
+struct Found {
+    HWND dialog = nullptr;
+};
+BOOL CALLBACK FindDialog(HWND wnd, LPARAM context) {
+    wchar_t name[32] = {};
+    GetClassNameW(wnd, name, 32);
+    if (wcscmp(name, L"#32770") != 0 || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd)) return TRUE;
+    // The file-exists question and the options dialog; no other modal dialog opens here.
+    if (!GetDlgItem(wnd, 282) && !GetDlgItem(wnd, 8106)) return TRUE;
+    reinterpret_cast<Found*>(context)->dialog = wnd;
+    return FALSE;
+}
+}
+
+void DialogAnswerer::Look() {
+    Found found;
+    EnumThreadWindows(GetCurrentThreadId(), &FindDialog, reinterpret_cast<LPARAM>(&found));
+    if (!found.dialog || m_next >= m_answers.size()) return;
+    HWND dialog = found.dialog;
+    Seen what;
+    if (HWND name = GetDlgItem(dialog, 282)) {
+        wchar_t text[512] = {};
+        GetWindowTextW(name, text, 512);
+        what.name = text;
+        what.nameEnabled = IsWindowEnabled(name) != FALSE;
+        for (int id : {283, 284, 285, 258, 286})
+            if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) what.checked.push_back(id);
+    }
+    seen.push_back(what);
+    const Answer answer = m_answers[m_next++];
+    if (inspect) inspect(dialog);
+    for (int id : answer.clicks) SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+    SendMessageW(GetDlgItem(dialog, answer.close), BM_CLICK, 0, 0);
+}
+
+std::string TextOf(const CWnd& wnd) {
+    CString text;
+    wnd.GetWindowText(text);
+    return qvtest::Narrow(text);
+}
+
+// ---- Test data -------------------------------------------------------------------------------
+
+std::string Bytes(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    unsigned value = seed * 2654435761u + 1;
+    for (size_t i = 0; i < size; ++i) {
+        value = value * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>(value >> 16);
+    }
+    return bytes;
+}
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = bytes.empty() ||
+              (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size());
+    CloseHandle(file);
+    return ok;
+}
+
+std::string ReadBytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::string("<missing>");
+    std::string bytes;
+    char buffer[65536];
+    DWORD n = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &n, nullptr) && n > 0) bytes.append(buffer, n);
+    CloseHandle(file);
+    return bytes;
+}
+
+bool MakeFolder(const std::wstring& path) {
+    return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+}

@@ -1,0 +1,306 @@
+// lumbrel run as the program it is, in an installation folder of its own, against the stand-in
+// servers: the start dialog's answers, the updater, the second start, the tray, the closing, a
+// missing or planted control library and the updater swap. With the stand-in control library
+// unless a case says otherwise; the real one logs in against the demo seed.
+#include "tests/programs/DesktopStand.h"
+#include "tests/support/StubRun.h"
+#include "common/CommandCodes.h"
+#include "common/QuarvSettings.h"
+
+using devserver::UpdateAnswer;
+using e2e::DesktopStand;
+using e2e::Process;
+using qvtest::Narrow;
+
+namespace {
+
+const wchar_t kExecClass[] = L"ClassNameLumbrelExec";
+const char kUpdaterRequest[] = "web:/download/update.php?type=update&dir=lumbrel";
+
+// Ends a running lumbrel through its tray menu's Exit (no transfer runs: no question).
+void ExitByMenu(Process& program, HWND main) {
+    PostMessageW(main, WM_COMMAND, 32774, 0);
+    CHECK(program.WaitExit(15000) == 0);
+}
+
+std::string Utf8(const std::wstring& text) { return Narrow(text.c_str()); }
+
+// The close box asks; the answer is given. With OK the program ends.
+void AskToClose(Process& program, HWND main, int answer) {
+    PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND box = e2e::WaitForBox(program, 10000);
+    REQUIRE(box);
+    CHECK(e2e::BoxText(box) == "Do you want to close Lumbrel?");
+    CHECK(e2e::Press(box, answer));
+    if (answer == IDOK) CHECK(program.WaitExit(20000) == 0);
+    else qvtest::Pump(500);
+}
+
+}
+
+TEST_CASE("[machine] [pipes] a \"no\" lets the main dialog follow at once with the type by the command line") {
+    DesktopStand stand;
+    struct Row {
+        const wchar_t* arguments;
+        const char* created;  // the main control's creation as the library was asked
+        bool peerLogin;       // 2125 reaches the login view
+    };
+    const Row rows[] = {
+        {L"", "GetLumbrel2 type=1 domain=(null) user=(null) password=(null)", false},
+        {L"/hdemo /ukim /pkim1234", "GetLumbrel2 type=5 domain=demo user=kim password=kim1234", true},
+        {L"/ukim /pkim1234", "GetLumbrel2 type=1 domain=(null) user=(null) password=(null)", false},
+    };
+    for (const Row& row : rows) {
+        INFO(Utf8(row.arguments));
+        stand.report.Clear();
+        Process program;
+        DWORD started = GetTickCount();
+        stand.Start(program, row.arguments);
+        HWND main = e2e::WaitForMain(program, 20000);
+        REQUIRE(main);
+        CHECK(GetTickCount() - started < 15000);
+        CHECK(stand.UserValue(L"program.Type") == "lumbrel");
+        CHECK(stand.UserValue(L"system.Server") == stand.options.address);
+        CHECK(stand.UserValue(L"system.ProgramFolder") == Utf8(stand.install));
+        REQUIRE(stand.report.WaitFor("SetConfig 6 host"));
+        CHECK(stand.report.Lines().at(0) == row.created);
+        if (row.peerLogin) CHECK(stand.report.WaitFor("Login command 2125 0"));
+        else CHECK(stand.report.Count("Login command 2125") == 0);
+        // Idle, the menu's Exit closes at once, after the main control had its end.
+        ExitByMenu(program, main);
+        CHECK(stand.report.Count("main command 2040 0") == 1);
+        // Neither the password nor the command line reached the log.
+        CHECK(stand.log.Text().find("kim1234") == std::string::npos);
+        CHECK(stand.log.Text().find("/ukim") == std::string::npos);
+    }
+    CHECK(stand.server.RequestCount("update:connect.check") == 3);
+}
+
+TEST_CASE("[machine] [pipes] a \"start\" fetches the updater, starts it when it passes the check, and the program ends") {
+    DesktopStand stand;
+    stand.Answer(UpdateAnswer::Start, 1234);
+    stand.ServeUpdater(L"signed");
+    Process program;
+    stand.Start(program);
+    CHECK(program.WaitExit(30000) == 0);
+    CHECK(stand.server.RequestCount(kUpdaterRequest) == 1);
+    CHECK(stand.log.Count("Update Start..1234.") == 1);
+    std::vector<std::wstring> folders = stand.TempFolders();
+    REQUIRE(folders.size() == 1);
+    std::wstring updater = folders[0] + L"\\qvupdate.exe";
+    qvtest::StubRun run = qvtest::ReadStubRun(updater, 10000);
+    CHECK(run.ran);
+    CHECK(run.commandLine == "\"" + Utf8(updater) + "\" -t=1");
+    CHECK(run.folder == Utf8(folders[0]));
+    CHECK(stand.report.Lines().empty());
+}
+
+TEST_CASE("[machine] [pipes] an updater that fails its check is not run: the user is told and the login view follows") {
+    for (const wchar_t* variant : {L"unsigned", L"othersigner"}) {
+        INFO(Utf8(variant));
+        DesktopStand stand;
+        stand.Answer(UpdateAnswer::Start, 7);
+        stand.ServeUpdater(variant);
+        Process program;
+        stand.Start(program);
+        HWND box = e2e::WaitForBox(program, 30000);
+        REQUIRE(box);
+        CHECK(e2e::BoxText(box) == "The update could not be installed. Lumbrel starts with the version it has.");
+        CHECK(e2e::Press(box, IDOK));
+        HWND main = e2e::WaitForMain(program, 20000);
+        REQUIRE(main);
+        CHECK(stand.report.WaitFor("create Login"));
+        CHECK(stand.log.Count("[E] The update is not installed: the updater did not pass its check: ") == 1);
+        CHECK(stand.TempFolders().empty());
+        ExitByMenu(program, main);
+    }
+}
+
+TEST_CASE("[machine] [pipes] a silent update server: after 30 seconds the program starts, from its own folder, and lives on") {
+    DesktopStand stand;
+    stand.Answer(UpdateAnswer::Silent);
+    // Where the folder setting will point meanwhile: a library that would show itself.
+    qvtest::ScratchFolder planted;
+    REQUIRE(DesktopStand::CopyLibrary(L"qvfakecontrol_partial.dll", planted.Path(), L"qvcontrol.dll"));
+    Process program;
+    DWORD started = GetTickCount();
+    stand.Start(program);
+    REQUIRE(qvtest::PumpUntil([&] { return stand.server.RequestCount("update:connect.check") == 1; }, 15000));
+    REQUIRE(qvtest::PumpUntil([&] { return stand.UserValue(L"system.ProgramFolder") == Utf8(stand.install); }, 5000));
+    CQuarvSettings::WriteProgramFolder(CString(planted.Path().c_str()));
+    HWND main = e2e::WaitForMain(program, 60000);
+    REQUIRE(main);
+    DWORD waited = GetTickCount() - started;
+    CHECK(waited >= 29000);
+    CHECK(waited < 50000);
+    // The library of the program's own folder, whole.
+    CHECK(stand.report.WaitFor("InitLogin"));
+    CHECK(stand.report.Count("create Login") == 1);
+    CHECK_FALSE(e2e::WaitForBox(program, 500));
+    // The check's read would have ended by itself after 60 seconds: nothing happens then.
+    qvtest::PumpUntil([&] { return !program.IsRunning(); }, started + 65000 - GetTickCount());
+    CHECK(program.IsRunning());
+    CHECK(stand.log.Count("stopped on an exception") == 0);
+    ExitByMenu(program, main);
+}
+
+TEST_CASE("[machine] [pipes] a second start brings the first back and ends, also while the first is in its start dialog") {
+    DesktopStand stand;
+    {
+        Process first;
+        stand.Start(first);
+        HWND main = e2e::WaitForMain(first, 20000);
+        REQUIRE(main);
+        PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        REQUIRE(qvtest::PumpUntil([&] { return !IsWindowVisible(main); }, 5000));
+        Process second;
+        stand.Start(second);
+        CHECK(second.WaitExit(15000) == 0);
+        CHECK(qvtest::PumpUntil([&] { return IsWindowVisible(main) && !IsIconic(main); }, 5000));
+        CHECK(stand.report.Count("GetLumbrel2") == 1);
+        ExitByMenu(first, main);
+    }
+    // Two at once while the update server keeps silent: one check, one program.
+    stand.report.Clear();
+    stand.Answer(UpdateAnswer::Silent);
+    int checks = stand.server.RequestCount("update:connect.check");
+    Process first, second;
+    stand.Start(first);
+    REQUIRE(qvtest::PumpUntil([&] { return stand.server.RequestCount("update:connect.check") == checks + 1; }, 15000));
+    stand.Start(second);
+    CHECK(second.WaitExit(60000) == 0);
+    HWND main = e2e::WaitForMain(first, 5000);
+    REQUIRE(main);
+    CHECK(stand.server.RequestCount("update:connect.check") == checks + 1);
+    CHECK(stand.report.Count("GetLumbrel2") == 1);
+    // Shown again once the second start's request is handled, and only once.
+    CHECK(qvtest::PumpUntil([&] { return IsWindowVisible(main) && !IsIconic(main); }, 5000));
+    CHECK(e2e::WindowsOf(first.Id(), kExecClass).size() == 1);
+    ExitByMenu(first, main);
+}
+
+TEST_CASE("[machine] [pipes] the tray icon: its menu on a right click, a double click restores, minimise hides and the close box asks") {
+    DesktopStand stand;
+    Process program;
+    stand.Start(program);
+    HWND main = e2e::WaitForMain(program, 20000);
+    REQUIRE(main);
+    PostMessageW(main, WM_TRAY_LUMBREL, 1, WM_RBUTTONDOWN);
+    HWND menu = e2e::WaitForWindow(program.Id(), L"#32768", 10000);
+    CHECK(menu);
+    CHECK(stand.report.WaitFor("main command 2050 0"));
+    PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 0);
+    CHECK(qvtest::PumpUntil([&] { return !IsWindowVisible(menu); }, 5000));
+
+    PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    CHECK(qvtest::PumpUntil([&] { return !IsWindowVisible(main); }, 5000));
+    PostMessageW(main, WM_TRAY_LUMBREL, 1, WM_LBUTTONDBLCLK);
+    CHECK(qvtest::PumpUntil([&] { return IsWindowVisible(main) && !IsIconic(main); }, 5000));
+
+    // The close box asks: Cancel keeps the program, OK ends it.
+    AskToClose(program, main, IDCANCEL);
+    CHECK(program.IsRunning());
+    CHECK(stand.report.Count("main command 2040") == 0);
+    AskToClose(program, main, IDOK);
+    CHECK(stand.report.Count("main command 2040 0") == 1);
+}
+
+TEST_CASE("[machine] [pipes] without qvcontrol the program says which library and error, and ends") {
+    DesktopStand stand(nullptr);
+    Process program;
+    stand.Start(program);
+    HWND box = e2e::WaitForBox(program, 30000);
+    REQUIRE(box);
+    std::string text = e2e::BoxText(box);
+    CHECK_MESSAGE(text.find(Utf8(stand.install) + "\\qvcontrol.dll") == 0, text);
+    CHECK_MESSAGE(text.find("[126]") != std::string::npos, text);
+    CHECK(e2e::Press(box, IDOK));
+    CHECK(program.WaitExit(15000) == 0);
+    CHECK(stand.log.Count("[E] The program ends without its control library: ") == 1);
+}
+
+TEST_CASE("[machine] [pipes] the updater swap: a checked qvupdate0.exe beside the program replaces the updater, nothing else does") {
+    DesktopStand stand;
+    const std::vector<BYTE> old = {'o', 'l', 'd'};
+    std::vector<BYTE> signedBytes = qvtest::ReadBytes(qvtest::PackageFile(L"signed", L"qvstub.exe"));
+    std::vector<BYTE> unsignedBytes = qvtest::ReadBytes(qvtest::PackageFile(L"unsigned", L"qvstub.exe"));
+    qvtest::ScratchFolder current;
+    struct Row {
+        const char* name;
+        const std::vector<BYTE>* fresh;  // qvupdate0.exe, null: none
+        bool inCurrentFolder;
+        bool replaced;
+    };
+    const Row rows[] = {
+        {"signed", &signedBytes, false, true},
+        {"unsigned", &unsignedBytes, false, false},
+        {"none", nullptr, false, false},
+        {"signed, in the current folder", &signedBytes, true, false},
+    };
+    std::wstring updater = stand.install + L"\\qvupdate.exe", fresh = stand.install + L"\\qvupdate0.exe";
+    for (const Row& row : rows) {
+        INFO(row.name);
+        REQUIRE(qvtest::WriteBytes(updater, old));
+        DeleteFileW(fresh.c_str());
+        std::wstring placed = (row.inCurrentFolder ? current.Path() : stand.install) + L"\\qvupdate0.exe";
+        if (row.fresh) REQUIRE(qvtest::WriteBytes(placed, *row.fresh));
+        Process program;
+        stand.Start(program, L"", current.Path());
+        HWND main = e2e::WaitForMain(program, 20000);
+        REQUIRE(main);
+        REQUIRE(stand.log.WaitFor("[M] Start program ", 1, 10000));
+        CHECK((qvtest::ReadBytes(updater) == (row.replaced ? signedBytes : old)));
+        bool freshLeft = GetFileAttributesW(fresh.c_str()) != INVALID_FILE_ATTRIBUTES;
+        CHECK(freshLeft == (row.fresh && !row.inCurrentFolder && !row.replaced));
+        if (row.inCurrentFolder) CHECK((qvtest::ReadBytes(placed) == signedBytes));
+        ExitByMenu(program, main);
+        DeleteFileW(placed.c_str());
+        DeleteFileW(qvtest::DayLogPath(stand.appDataFolder).c_str());
+    }
+}
+
+TEST_CASE("[machine] [pipes] with the real control a seed user on the command line logs in, the close box and the tray log out") {
+    if (GetFileAttributesW((qvtest::BinFolder() + L"\\qvcontrol.dll").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        MESSAGE("qvcontrol.dll is not built: the case needs the real control library");
+        return;
+    }
+    DesktopStand stand(L"qvcontrol.dll");
+    auto width = [](HWND main) {
+        CRect rect;
+        GetWindowRect(main, &rect);
+        return rect.Width();
+    };
+    // Logged in, the main control asks for the explorer's layout.
+    auto loggedIn = [&](Process& program, int logins) {
+        stand.Start(program, L"/hdemo /ukim /pkim1234");
+        HWND main = e2e::WaitForMain(program, 20000);
+        REQUIRE(main);
+        REQUIRE(qvtest::PumpUntil([&] { return stand.server.RequestCount("login") == logins; }, 20000));
+        CHECK(qvtest::PumpUntil([&] { return width(main) == 850; }, 20000));
+        return main;
+    };
+    {
+        Process program;
+        HWND main = loggedIn(program, 1);
+        CHECK(stand.UserValue(L"program.Type") == "lumbrel");
+        AskToClose(program, main, IDCANCEL);
+        CHECK(program.IsRunning());
+        CHECK(stand.server.RequestCount("logout") == 0);
+        AskToClose(program, main, IDOK);
+        CHECK(stand.server.RequestCount("logout") == 1);
+        CHECK(stand.server.LastRequest("connect").find("status=end") != std::string::npos);
+    }
+    {
+        // The tray menu's Log out, then an idle Exit that asks nothing.
+        Process program;
+        HWND main = loggedIn(program, 2);
+        PostMessageW(main, WM_TRAY_LUMBREL, 1, WM_RBUTTONDOWN);
+        REQUIRE(e2e::WaitForWindow(program.Id(), L"#32768", 10000));
+        for (WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) PostMessageW(main, WM_KEYDOWN, key, 0);
+        CHECK(qvtest::PumpUntil([&] { return stand.server.RequestCount("logout") == 2; }, 10000));
+        CHECK(qvtest::PumpUntil([&] { return width(main) < 600; }, 10000));
+        ExitByMenu(program, main);
+        CHECK(stand.server.RequestCount("logout") == 2);
+    }
+    CHECK(stand.log.Text().find("kim1234") == std::string::npos);
+}
