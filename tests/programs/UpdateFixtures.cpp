@@ -1,19 +1,10 @@
 #include "tests/programs/UpdateFixtures.h"
-#include "tests/support/LogCapture.h"
 #include "common/PathUtil.h"
 #include "common/QuarvBase.h"
 #include "common/TextUtil.h"
-#include "TestSigning.h"
 #include <commctrl.h>
 
 namespace qvupd {
-
-std::string Utf8(const std::wstring& text) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
 
 std::vector<BYTE> Package(const wchar_t* variant) {
     return qvtest::ReadBytes(qvtest::PackageFile(variant, qvtest::SetupPackageName()));
@@ -22,22 +13,6 @@ std::vector<BYTE> Package(const wchar_t* variant) {
 std::vector<BYTE> StubPackage() { return qvtest::ReadBytes(qvtest::PackageFile(L"signed", L"qvstub.exe")); }
 
 std::string SizeText(long long bytes) { return Utf8(GetSizeText(bytes, 2).GetString()); }
-
-// ---- Log ------------------------------------------------------------------------------------
-
-LogTail::LogTail() {
-    m_path = qvtest::DayLogPath(GetAppDataRoot().GetString());
-    m_offset = qvtest::ReadWholeFile(m_path).size();
-}
-
-std::string LogTail::Text() const {
-    std::string text = qvtest::ReadWholeFile(m_path);
-    text = text.size() >= m_offset ? text.substr(m_offset) : text;
-    // A run past midnight goes on in the next day's file.
-    std::wstring today = qvtest::DayLogPath(GetAppDataRoot().GetString());
-    if (today != m_path) text += qvtest::ReadWholeFile(today);
-    return text;
-}
 
 // ---- Stand ----------------------------------------------------------------------------------
 
@@ -64,29 +39,15 @@ void MakeParents(const std::wstring& path) {
 }
 
 UpdateStand::UpdateStand(bool withFolder) {
-    install = scratch.File(L"install");
-    temp = scratch.File(L"tmp dir");
     CreateDirectoryW(install.c_str(), nullptr);
     CreateDirectoryW(temp.c_str(), nullptr);
     // An installation with its skin and a stand-in lumbrel that reports its start.
     CopyFlat(qvtest::BinFolder() + L"\\res", install + L"\\res");
     REQUIRE(CopyFileW(qvtest::PackageFile(L"signed", L"qvstub.exe").c_str(), (install + L"\\lumbrel.exe").c_str(), FALSE));
-
-    options.address = qvtest::TestAddress();
-    options.dataFolder = scratch.File(L"data");
-    std::wstring address(options.address.begin(), options.address.end());
-    machine.Set(L"install.ProgramFolder", withFolder ? install.c_str() : nullptr);
-    machine.Set(L"install.UpdateSigner", QV_TEST_SIGNER_PIN);
-    machine.Set(L"install.UpdateServer", address.c_str());
-    machine.Set(L"install.WebHost", address.c_str());
-    user.Set(L"program.UpdateFailed", nullptr);
+    REQUIRE(updates.machine.Set(L"install.ProgramFolder", withFolder ? install.c_str() : nullptr));
     tempOverride.reset(new qvtest::TempFolderOverride(temp));
-    std::string error;
-    REQUIRE_MESSAGE(server.Start(options, &error), error);
     Answer(devserver::UpdateAnswer::Start);
 }
-
-UpdateStand::~UpdateStand() { server.Stop(); }
 
 void UpdateStand::Serve(const std::vector<BYTE>& package) {
     for (const char* type : {"x64", "x32"})
@@ -139,17 +100,6 @@ std::string UpdateStand::UpdateFailed() const {
     return value.present ? value.Text() : std::string("(none)");
 }
 
-std::vector<std::wstring> UpdateStand::DownloadFolders() const {
-    std::vector<std::wstring> folders;
-    WIN32_FIND_DATAW found;
-    CFindHandle search(FindFirstFileW((temp + L"\\qv*").c_str(), &found));
-    if (!search) return folders;
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) folders.push_back(temp + L"\\" + found.cFileName);
-    } while (FindNextFileW(search.Get(), &found));
-    return folders;
-}
-
 // ---- Updater --------------------------------------------------------------------------------
 
 Updater::Updater(const std::wstring& arguments, const std::wstring& path) {
@@ -158,27 +108,6 @@ Updater::Updater(const std::wstring& arguments, const std::wstring& path) {
 }
 
 namespace {
-
-struct WindowSearch {
-    DWORD process;
-    const wchar_t* className;  // or the caption
-    const wchar_t* caption;
-    HWND found;
-};
-
-BOOL CALLBACK FindWindowOf(HWND window, LPARAM context) {
-    auto* search = reinterpret_cast<WindowSearch*>(context);
-    wchar_t text[256] = L"";
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    // A dialog counts once it is shown: then its controls are made.
-    if (process != search->process || (search->caption && !IsWindowVisible(window))) return TRUE;
-    bool match = search->className ? GetClassNameW(window, text, 256) && wcscmp(text, search->className) == 0
-                                   : GetWindowTextW(window, text, 256) && wcscmp(text, search->caption) == 0;
-    if (!match) return TRUE;
-    search->found = window;
-    return FALSE;
-}
 
 std::string WindowText(HWND window) {
     wchar_t text[4096] = L"";
@@ -198,31 +127,11 @@ LRESULT Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
 }
 
 HWND Updater::Window(DWORD timeoutMs) {
-    if (m_window && IsWindow(m_window)) return m_window;
-    m_window = nullptr;
-    qvtest::PumpUntil(
-        [&] {
-            WindowSearch search{m_process.Id(), CLASS_LUMBREL_UPDATE, nullptr, nullptr};
-            EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&search));
-            m_window = search.found;
-            return m_window != nullptr || !IsRunning();
-        },
-        timeoutMs);
+    if (!m_window || !IsWindow(m_window)) m_window = e2e::WaitForWindow(m_process.Id(), CLASS_LUMBREL_UPDATE, timeoutMs);
     return m_window;
 }
 
-HWND Updater::FindOther(const std::wstring& caption, DWORD timeoutMs) {
-    HWND found = nullptr;
-    qvtest::PumpUntil(
-        [&] {
-            WindowSearch search{m_process.Id(), nullptr, caption.c_str(), nullptr};
-            EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&search));
-            found = search.found;
-            return found != nullptr;
-        },
-        timeoutMs);
-    return found;
-}
+HWND Updater::WaitForDialog(DWORD timeoutMs) { return e2e::WaitForWindow(m_process.Id(), L"#32770", timeoutMs); }
 
 HWND Updater::Control(int id) {
     HWND window = Window();

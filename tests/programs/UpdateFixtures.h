@@ -1,38 +1,22 @@
 #pragma once
 #include <winsock2.h>
-// Fixtures of the updater's runs: the real qvupdate in a process of its own against a devserver
-// on the test's own address, with the machine's installation values pointed at a scratch
-// installation and the temporary folder at a scratch folder whose name has a blank in it.
-#include "tests/support/TestSupport.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/MachineValues.h"
-#include "tests/support/PackageFiles.h"
-#include "devserver/DevServer.h"
+// Fixtures of the updater's runs: the real qvupdate in a process of its own against the stand-in
+// servers on the test's own address, with the machine's installation values pointed at a scratch
+// installation, the user's settings and log folder moved aside, and the temporary folder at a
+// scratch folder whose name has a blank in it.
+#include "tests/programs/DesktopStand.h"
 #include "programs/qvupdate/resource.h"
+#include "tests/support/SubFolders.h"
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace qvupd {
 
-// The lines the programs of this run add to the user's log (the real one: a child program is not
-// redirected), read from where the file stood when the object was made.
-class LogTail {
-public:
-    LogTail();
-    std::string Text() const;
-    bool Has(const std::string& text) const { return Text().find(text) != std::string::npos; }
-
-private:
-    std::wstring m_path;
-    size_t m_offset = 0;
-};
-
 // The machine set up for one updater run. Cases that use it carry "[machine]".
 struct UpdateStand {
     // withFolder false: "install.ProgramFolder" is not set.
     explicit UpdateStand(bool withFolder = true);
-    ~UpdateStand();
 
     // The package the web server serves for x64 and x32, in the test and the normal folder.
     void Serve(const std::vector<BYTE>& package);
@@ -54,16 +38,20 @@ struct UpdateStand {
     // "program.UpdateFailed" of the user, as the next lumbrel reads it.
     std::string UpdateFailed() const;
     // Folders the updater made in the temporary folder (and has not removed).
-    std::vector<std::wstring> DownloadFolders() const;
+    std::vector<std::wstring> DownloadFolders() const { return qvtest::SubFolders(temp); }
+    // A text in the lines the run added to the log.
+    bool Logged(const std::string& text) const { return log.Text().find(text) != std::string::npos; }
 
+    e2e::UserSettingsAside settings;
     qvtest::ScratchFolder scratch;
-    std::wstring install, temp;
-    qvtest::MachineValues machine;
-    qvtest::MachineValues user{HKEY_CURRENT_USER};
+    std::wstring appDataFolder = scratch.File(L"appdata");
+    e2e::AppDataAside appData{appDataFolder};
+    qvtest::LogCapture log{appDataFolder};
+    std::wstring install = scratch.File(L"install");
+    std::wstring temp = scratch.File(L"tmp dir");
+    qvtest::SignedServer updates{scratch.File(L"data")};
+    devserver::Server& server = updates.server;
     std::unique_ptr<qvtest::TempFolderOverride> tempOverride;
-    devserver::Options options;
-    devserver::Server server;
-    LogTail log;
 };
 
 // One run of qvupdate.exe, seen and used through its window as a person would.
@@ -86,12 +74,12 @@ public:
     bool WaitText(int id, const std::string& text, DWORD timeoutMs);
     // The program's exit code once it ended, or -1.
     int WaitExit(DWORD timeoutMs) { return m_process.WaitExit(timeoutMs); }
-    bool IsRunning() { return WaitForSingleObject(m_process.Handle(), 0) == WAIT_TIMEOUT; }
+    bool IsRunning() const { return m_process.IsRunning(); }
     // The window answers at once (its thread is not blocked).
     bool Answers();
     DWORD Id() const { return m_process.Id(); }
-    // Another top-level window of the program with that caption (a dialog it opened), once shown.
-    HWND FindOther(const std::wstring& caption, DWORD timeoutMs);
+    // A dialog the updater opened over its window (the system's dialog class), once shown.
+    HWND WaitForDialog(DWORD timeoutMs);
 
 private:
     HWND Control(int id);
@@ -99,8 +87,7 @@ private:
     HWND m_window = nullptr;
 };
 
-// UTF-8 of a wide text.
-std::string Utf8(const std::wstring& text);
+inline std::string Utf8(const std::wstring& text) { return qvtest::Narrow(text.c_str()); }
 // The signed test package of this architecture, and the signed stand-in program as a package.
 std::vector<BYTE> Package(const wchar_t* variant = L"signed");
 std::vector<BYTE> StubPackage();

@@ -5,6 +5,7 @@
 #include "tests/support/PackageFiles.h"
 #include "common/InstallJournal.h"
 #include "common/PackageCheck.h"
+#include "common/QuarvSettings.h"
 
 using namespace qvupd;
 using devserver::UpdateAnswer;
@@ -91,7 +92,7 @@ TEST_CASE("[machine] the switches are lower case only and a check answered no st
         std::wstring decoy = stand.scratch.File(L"decoy");
         CreateDirectoryW(decoy.c_str(), nullptr);
         REQUIRE(CopyFileW(qvtest::PackageFile(L"signed", L"qvstub.exe").c_str(), (decoy + L"\\lumbrel.exe").c_str(), FALSE));
-        stand.user.Set(L"system.ProgramFolder", decoy.c_str());
+        CQuarvSettings::WriteProgramFolder(decoy.c_str());
         Updater updater(arguments);
         CHECK(updater.WaitExit(30000) == 0);
         std::string check = stand.server.LastRequest("update:connect.check");
@@ -159,7 +160,7 @@ TEST_CASE("[machine] packages: a signed one installs and one that fails its chec
             CHECK((stand.Installed() == WithPayload(before)));
             CHECK(stand.WaitLumbrel());
             CHECK(stand.UpdateFailed() == "(none)");
-            CHECK(stand.log.Has("5. "));
+            CHECK(stand.Logged("5. "));
             CHECK(stand.DownloadFolders().empty());
             continue;
         }
@@ -291,7 +292,7 @@ TEST_CASE("[machine] the package starts by its full quoted path and is waited fo
             CHECK(stand.UpdateFailed() == "(none)");
         } else {
             REQUIRE(updater.WaitText(IDC_UPDATE_FILE_LABEL, kNotInstalled, 30000));
-            CHECK(stand.log.Has("The setup ended with 3."));
+            CHECK(stand.Logged("The setup ended with 3."));
             CHECK_FALSE(stand.LumbrelStarted());
             updater.ClickButton();
             CHECK(updater.WaitExit(15000) == 0);
@@ -325,7 +326,7 @@ TEST_CASE("[machine] an install left half-way is undone before the next one") {
 
     Updater updater(L"-t=4");
     CHECK(updater.WaitExit(60000) == 0);
-    CHECK_MESSAGE(stand.log.Has("A left install: "), stand.log.Text());
+    CHECK_MESSAGE(stand.Logged("A left install: "), stand.log.Text());
     qvtest::FileTree after = stand.Installed();
     CHECK_MESSAGE((after == WithPayload(before)), qvtest::TreeNames(after));
 }
@@ -339,12 +340,12 @@ TEST_CASE("[machine] a marker the setup never removes ends the wait after 60 sec
     REQUIRE(marker);
     const DWORD begin = GetTickCount();
     Updater updater(L"-t=1");
-    REQUIRE(qvtest::PumpUntil([&] { return stand.log.Has("The setup ended with 0."); }, 30000));
+    REQUIRE(qvtest::PumpUntil([&] { return stand.Logged("The setup ended with 0."); }, 30000));
     CHECK(updater.IsRunning());
     CHECK(updater.WaitExit(90000) == 0);
     const DWORD elapsed = GetTickCount() - begin;
     CHECK_MESSAGE(elapsed >= 60000, elapsed);
-    CHECK(stand.log.Has("is still there after 60 s"));
+    CHECK(stand.Logged("is still there after 60 s"));
     // The setup ended with 0: installed, lumbrel starts as after any update.
     CHECK(stand.WaitLumbrel());
     CHECK(stand.UpdateFailed() == "(none)");
@@ -358,7 +359,7 @@ TEST_CASE("[machine] without install.ProgramFolder nothing is asked or fetched o
     // Told before the window first shows.
     CHECK(qvtest::PumpUntil([&] { return updater.IsVisible(IDC_UPDATE_STATUS); }, 5000));
     CHECK(stand.server.ConnectionCount(9908) == 0);
-    CHECK(stand.log.Has("install.ProgramFolder is not set"));
+    CHECK(stand.Logged("install.ProgramFolder is not set"));
     updater.ClickButton();
     CHECK(updater.WaitExit(15000) == 0);
     CHECK_FALSE(stand.LumbrelStarted());
@@ -375,7 +376,7 @@ TEST_CASE("[machine] one updater at a time: a second start ends at once and leav
     CHECK(second.WaitExit(15000) == 0);
     CHECK(first.IsRunning());
     CHECK(first.Window(0) != nullptr);
-    CHECK(stand.log.Has("qvupdate already runs"));
+    CHECK(stand.Logged("qvupdate already runs"));
     first.ClickButton();
     CHECK(first.WaitExit(15000) == 0);
 }
@@ -384,7 +385,7 @@ TEST_CASE("[machine] while the server is asked the window says so and its about 
     UpdateStand stand;
     stand.ServeSigned();
     stand.Answer(UpdateAnswer::Silent);
-    stand.user.Set(L"system.Version", L"1.0.0.1");
+    CQuarvSettings::WriteVersion(L"1.0.0.1");
     Updater updater(L"-t=4");
     HWND window = updater.Window();
     REQUIRE(window);
@@ -395,7 +396,7 @@ TEST_CASE("[machine] while the server is asked the window says so and its about 
     CHECK(updater.Text(IDC_UPDATE_FILE_BYTES) == "0Kb/0Kb");
     CHECK_FALSE(updater.IsVisible(IDC_UPDATE_TOTAL_LABEL));
     PostMessageW(window, WM_SYSCOMMAND, IDM_UPDATE_ABOUT, 0);
-    HWND about = updater.FindOther(L"About", 10000);
+    HWND about = updater.WaitForDialog(10000);
     REQUIRE(about);
     wchar_t text[128] = L"";
     DWORD_PTR length = 0;
@@ -424,8 +425,8 @@ TEST_CASE("[machine] Cancel during the download ends the threads and the program
     CHECK(updater.WaitExit(10000) == 0);
     const DWORD elapsed = GetTickCount() - begin;
     CHECK_MESSAGE(elapsed < 5000, elapsed);
-    CHECK(stand.log.Has("Update stopped by the user."));
-    CHECK_FALSE(stand.log.Has("Execute Path"));
+    CHECK(stand.Logged("Update stopped by the user."));
+    CHECK_FALSE(stand.Logged("Execute Path"));
     CHECK((stand.Installed() == before));
     CHECK(stand.DownloadFolders().empty());
     CHECK(stand.WaitLumbrel());

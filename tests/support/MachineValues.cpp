@@ -6,9 +6,10 @@ namespace {
 const wchar_t kInstallKey[] = L"SOFTWARE\\NorVane\\Lumbrel";
 }
 
-static bool SetValueIn(HKEY root, const wchar_t* name, const wchar_t* value) {
+bool SetInstallValue(const wchar_t* name, const wchar_t* value) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(root, kInstallKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
         return false;
     LONG status = value ? RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                                          static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)))
@@ -17,28 +18,26 @@ static bool SetValueIn(HKEY root, const wchar_t* name, const wchar_t* value) {
     return status == ERROR_SUCCESS || (!value && status == ERROR_FILE_NOT_FOUND);
 }
 
-bool SetInstallValue(const wchar_t* name, const wchar_t* value) { return SetValueIn(HKEY_LOCAL_MACHINE, name, value); }
-
 bool MachineValues::Set(const wchar_t* name, const wchar_t* value) {
     bool known = false;
     for (const Saved& saved : m_saved) known = known || saved.name == name;
     if (!known) {
         Saved saved{name, false, 0, {}};
         DWORD size = 0;
-        if (RegGetValueW(m_root, kInstallKey, name, RRF_RT_ANY | RRF_NOEXPAND, &saved.type, nullptr,
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, kInstallKey, name, RRF_RT_ANY | RRF_NOEXPAND, &saved.type, nullptr,
                          &size) == ERROR_SUCCESS) {
             saved.data.resize(size);
-            saved.existed = RegGetValueW(m_root, kInstallKey, name, RRF_RT_ANY | RRF_NOEXPAND, &saved.type,
+            saved.existed = RegGetValueW(HKEY_LOCAL_MACHINE, kInstallKey, name, RRF_RT_ANY | RRF_NOEXPAND, &saved.type,
                                          saved.data.data(), &size) == ERROR_SUCCESS;
         }
         m_saved.push_back(saved);
     }
-    return SetValueIn(m_root, name, value);
+    return SetInstallValue(name, value);
 }
 
 MachineValues::~MachineValues() {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(m_root, kInstallKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
         return;
     for (const Saved& saved : m_saved) {

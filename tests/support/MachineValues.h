@@ -17,9 +17,7 @@ bool SetInstallValue(const wchar_t* name, const wchar_t* value);
 class MachineValues {
 public:
     bool Set(const wchar_t* name, const wchar_t* value);  // null removes it
-    // HKEY_CURRENT_USER: the user's own settings under the same path, which a child program reads
-    // from the user's real registry.
-    explicit MachineValues(HKEY root = HKEY_LOCAL_MACHINE) : m_root(root) {}
+    MachineValues() = default;
     ~MachineValues();
 
 private:
@@ -31,7 +29,6 @@ private:
         DWORD type;
         std::vector<BYTE> data;
     };
-    HKEY m_root;
     std::vector<Saved> m_saved;
 };
 
