@@ -16,6 +16,21 @@ CUpdateApp theApp;
 
 CUpdateApp::CUpdateApp() : CWinApp(L"qvupdate") {}
 
+void CUpdateApp::ParseCommandLine(LPCWSTR commandLine) {
+    std::vector<CString> arguments = SplitCommandLine(commandLine);
+    // The first argument is the program's own path.
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const wchar_t* argument = arguments[i].GetString();
+        if (argument[0] != L'-' || !argument[1]) continue;
+        const wchar_t* value = argument[2] ? argument + 3 : argument + 2;
+        switch (argument[1]) {
+        case L'm': m_nTestFlag = wcscmp(value, L"test") == 0 ? UPDATE_TEST_FLAG : 0; break;
+        case L't': m_nMode = *value ? _wtoi(value) : UPDATE_MODE_PROGRAM; break;
+        default: break;
+        }
+    }
+}
+
 BOOL CUpdateApp::InitInstance() {
     CKernelHandle running(::CreateMutexW(nullptr, FALSE, kMutexName));
     DWORD error = ::GetLastError();
@@ -37,19 +52,4 @@ BOOL CUpdateApp::InitInstance() {
     dialog.DoModal();
     m_pMainWnd = nullptr;
     return FALSE;
-}
-
-void CUpdateApp::ParseCommandLine(LPCWSTR commandLine) {
-    std::vector<CString> arguments = SplitCommandLine(commandLine);
-    // The first argument is the program's own path.
-    for (size_t i = 1; i < arguments.size(); ++i) {
-        const wchar_t* argument = arguments[i].GetString();
-        if (argument[0] != L'-' || !argument[1]) continue;
-        const wchar_t* value = argument[2] ? argument + 3 : argument + 2;
-        switch (argument[1]) {
-        case L'm': m_nTestFlag = wcscmp(value, L"test") == 0 ? UPDATE_TEST_FLAG : 0; break;
-        case L't': m_nMode = *value ? _wtoi(value) : UPDATE_MODE_PROGRAM; break;
-        default: break;
-        }
-    }
 }

@@ -8,9 +8,6 @@
 #include "common/QuarvSettings.h"
 
 using namespace qvupd;
-using devserver::UpdateAnswer;
-using devserver::UpdateReply;
-using devserver::WebFault;
 using qvtest::Narrow;
 
 namespace {
@@ -87,7 +84,7 @@ TEST_CASE("[machine] the switches are lower case only and a check answered no st
         INFO(Narrow(arguments));
         UpdateStand stand;
         stand.ServeSigned();
-        stand.Answer(UpdateAnswer::No);
+        stand.Answer(devserver::UpdateAnswer::No);
         // The folder the last lumbrel wrote is the user's to change: only the installation's counts.
         std::wstring decoy = stand.scratch.File(L"decoy");
         CreateDirectoryW(decoy.c_str(), nullptr);
@@ -139,8 +136,8 @@ TEST_CASE("[machine] packages: a signed one installs and one that fails its chec
         stand.Serve(row.served);
         std::vector<BYTE> announcedBytes = row.announcedOther ? Package(L"unsigned") : row.served;
         const long long announcedSize = row.announcedSize ? row.announcedSize : static_cast<long long>(announcedBytes.size());
-        UpdateReply reply;
-        reply.answer = UpdateAnswer::Start;
+        devserver::UpdateReply reply;
+        reply.answer = devserver::UpdateAnswer::Start;
         reply.size = announcedSize;
         reply.digest = Utf8(qvtest::DigestOf(announcedBytes));
         stand.Answer(reply);
@@ -195,12 +192,12 @@ TEST_CASE("[machine] packages: a signed one installs and one that fails its chec
 TEST_CASE("[machine] a download that is not answered 200 or ends before its length is not run") {
     struct Row {
         const char* name;
-        WebFault fault;
+        devserver::WebFault fault;
         const char* logged;
     };
-    WebFault missing;
+    devserver::WebFault missing;
     missing.status = 404;
-    WebFault cut;
+    devserver::WebFault cut;
     cut.cutAfter = 1000;
     const Row rows[] = {
         {"not found", missing, "The package was not downloaded: the web server answered with an error status (status 404"},
@@ -369,7 +366,7 @@ TEST_CASE("[machine] without install.ProgramFolder nothing is asked or fetched o
 TEST_CASE("[machine] one updater at a time: a second start ends at once and leaves the first alone") {
     UpdateStand stand;
     stand.ServeSigned();
-    stand.Answer(UpdateAnswer::Silent);
+    stand.Answer(devserver::UpdateAnswer::Silent);
     Updater first(L"-t=4");
     REQUIRE(first.Window());
     Updater second(L"-t=4");
@@ -384,7 +381,7 @@ TEST_CASE("[machine] one updater at a time: a second start ends at once and leav
 TEST_CASE("[machine] while the server is asked the window says so and its about entry shows the program and the installed version") {
     UpdateStand stand;
     stand.ServeSigned();
-    stand.Answer(UpdateAnswer::Silent);
+    stand.Answer(devserver::UpdateAnswer::Silent);
     CQuarvSettings::WriteVersion(L"1.0.0.1");
     Updater updater(L"-t=4");
     HWND window = updater.Window();
