@@ -48,10 +48,10 @@ int InitDisk(CRuntimeClass** cls) { return HandOut(cls, CRuntimeClass::FromName(
 int InitLogin(CRuntimeClass** cls) { return HandOut(cls, RUNTIME_CLASS(CViewLogin)); }
 int InitInsert(CRuntimeClass** cls) { return HandOut(cls, RUNTIME_CLASS(CViewUserInsert)); }
 
-HRESULT STDAPICALLTYPE DllRegisterServer() { return S_OK; }
-HRESULT STDAPICALLTYPE DllUnregisterServer() { return S_OK; }
-
 }
+
+STDAPI DllRegisterServer() { return S_OK; }
+STDAPI DllUnregisterServer() { return S_OK; }
 
 CLumbrelMain* GetLumbrelObject() { return g_lumbrelObject; }
 

@@ -23,11 +23,11 @@ CLumbrelMain* GetLumbrel(CWnd* host, int appType);
 int InitDisk(CRuntimeClass** cls);
 int InitLogin(CRuntimeClass** cls);
 int InitInsert(CRuntimeClass** cls);
-// Registers nothing; 0.
-HRESULT STDAPICALLTYPE DllRegisterServer();
-HRESULT STDAPICALLTYPE DllUnregisterServer();
-
 }
+
+// Register nothing; S_OK. The system's declaration (__stdcall, olectl.h).
+STDAPI DllRegisterServer();
+STDAPI DllUnregisterServer();
 
 // The main control made by the last GetLumbrel2 or GetLumbrel; null once it is gone.
 CLumbrelMain* GetLumbrelObject();

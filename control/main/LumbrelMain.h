@@ -73,7 +73,9 @@ private:
     LRESULT OnPeerSmall(LPARAM argument);
     void StartConnection();
     void CloseConnection();
+    void OnMainSocketEvent(int event, int error);
     void DispatchReply(CQuarvParse* reply);
+    void OnUserReply(CQuarvParse* reply);
     // Text 526 and the system's text of the error, for the user.
     void ReportConnectError(int error);
     void HandToExplorer(CQuarvParse* reply);

@@ -215,6 +215,15 @@ unsigned long CLumbrelMain::OnQuarvShowWindow(int state) {
     auto hide = [](CWnd* window) {
         if (IsShownWindow(window)) window->ShowWindow(SW_HIDE);
     };
+    // The sign-up and login views fill the host's client area.
+    auto fill = [host](CWnd* view) -> unsigned long {
+        if (!IsShownWindow(view) || !host) return 0;
+        CRect client;
+        host->GetClientRect(&client);
+        view->MoveWindow(&client);
+        view->ShowWindow(SW_SHOW);
+        return 2;
+    };
     if (state == 101) {
         hide(login);
         hide(transfer);
@@ -242,17 +251,11 @@ unsigned long CLumbrelMain::OnQuarvShowWindow(int state) {
         transfer->ShowWindow(SW_SHOW);
         return 0;
     }
-    case 3: {
+    case 3:
         hide(disk);
         hide(transfer);
         hide(login);
-        if (!IsShownWindow(insert) || !host) return 0;
-        CRect client;
-        host->GetClientRect(&client);
-        insert->MoveWindow(&client);
-        insert->ShowWindow(SW_SHOW);
-        return 2;
-    }
+        return fill(insert);
     case 2: {
         hide(login);
         hide(transfer);
@@ -267,16 +270,10 @@ unsigned long CLumbrelMain::OnQuarvShowWindow(int state) {
         }
         return 1;
     }
-    case 4: {
+    case 4:
         hide(disk);
         hide(transfer);
-        if (!IsShownWindow(login) || !host) return 0;
-        CRect client;
-        host->GetClientRect(&client);
-        login->MoveWindow(&client);
-        login->ShowWindow(SW_SHOW);
-        return 2;
-    }
+        return fill(login);
     default: return 0;
     }
 }

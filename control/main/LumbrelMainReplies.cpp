@@ -2,6 +2,7 @@
 #include "control/main/LumbrelMain.h"
 #include "control/main/ControlGlobals.h"
 #include "control/main/LoginInfo.h"
+#include "control/main/SocketEvents.h"
 #include "control/main/TransferWindow.h"
 #include "control/main/UserNotice.h"
 #include "control/main/WindowRegistry.h"
@@ -16,8 +17,6 @@
 
 namespace {
 const UINT kLogLevel = 0x4200;
-// Steps of the line reader (16 bytes each) for what a close can leave unread.
-const int kDrainSteps = 65536 / SOCK_CHUNK_SIZE;
 
 LRESULT SendTo(CWnd* window, WPARAM code, LPARAM argument) {
     return window && window->GetSafeHwnd() ? window->SendMessage(WM_QUARV_COMMAND, code, argument) : 0;
@@ -35,54 +34,46 @@ bool IsEmpty(const CQuarvParse* record) { return !record || record->GetLength() 
 }
 
 LRESULT CLumbrelMain::OnSocketEvent(WPARAM wParam, LPARAM lParam) {
-    try {
-        // Events of a connection closed meanwhile are still queued: they concern no one.
-        if (!m_pSocket || static_cast<SOCKET>(wParam) != m_pSocket->GetHandle()) return 0;
-        const int event = WSAGETSELECTEVENT(lParam);
-        const int error = WSAGETSELECTERROR(lParam);
-        switch (event) {
-        case FD_READ: {
-            int result = m_pSocket->Receive(m_pCommand);
-            if (result > 0) {
-                DispatchReply(m_pCommand);
-            } else if (result < 0) {
-                WriteLog(kLogLevel, L"[M] Lumbrel socket message, receive error %d %s", error,
-                         GetErrorText(static_cast<DWORD>(error)).GetString());
-                m_pSocket->CheckError(m_pSocket->GetStatus(), -result);
-            }
-            break;
+    return HandleSocketEvent(m_pSocket, wParam, lParam, [this](int event, int error) { OnMainSocketEvent(event, error); });
+}
+
+void CLumbrelMain::OnMainSocketEvent(int event, int error) {
+    switch (event) {
+    case FD_READ: {
+        int result = m_pSocket->Receive(m_pCommand);
+        if (result > 0) {
+            DispatchReply(m_pCommand);
+        } else if (result < 0) {
+            WriteLog(kLogLevel, L"[M] Lumbrel socket message, receive error %d %s", error,
+                     GetErrorText(static_cast<DWORD>(error)).GetString());
+            m_pSocket->CheckError(m_pSocket->GetStatus(), -result);
         }
-        case FD_CONNECT:
-            if (error) {
-                ReportConnectError(error);
-                m_pSocket->SetStatus(0);
-                m_pSocket->SendMessage(WM_QUARV_COMMAND, MM_CONNECTION, MM_ERROR);
-            } else {
-                WriteLog(kLogLevel, L"[M] Lumbrel socket message, connect successfully.");
-                DWORD status = m_pSocket->GetStatus();
-                if (status == 0 || status == SOCK_STATUS_CONNECT_FAILED) m_pSocket->SetStatus(SOCK_STATUS_CONNECTED);
-                m_pSocket->SendMessage(WM_QUARV_COMMAND, MM_KEEPALIVE, MM_START);
-            }
-            break;
-        case FD_CLOSE: {
-            WriteLog(kLogLevel, L"[M] lumbrel socket close, Error Number : %d", error);
-            // Replies may still wait unread behind the close; a handler may close the socket.
-            CQuarvSocket* socket = m_pSocket;
-            for (int step = 0; step < kDrainSteps && socket == m_pSocket && socket->GetHandle(); ++step) {
-                int result = socket->Receive(m_pCommand);
-                if (result < 0) break;
-                if (result > 0) DispatchReply(m_pCommand);
-            }
-            if (socket != m_pSocket || !socket->GetHandle()) break;
-            // A server that closes in order reports no error; the connection is gone all the same.
-            m_pSocket->CheckError(m_pSocket->GetStatus(), error ? error : WSAEDISCON);
-            break;
-        }
-        default: break;
-        }
-    } catch (...) {
+        break;
     }
-    return 0;
+    case FD_CONNECT:
+        if (error) {
+            ReportConnectError(error);
+            m_pSocket->SetStatus(0);
+            m_pSocket->SendMessage(WM_QUARV_COMMAND, MM_CONNECTION, MM_ERROR);
+        } else {
+            WriteLog(kLogLevel, L"[M] Lumbrel socket message, connect successfully.");
+            DWORD status = m_pSocket->GetStatus();
+            if (status == 0 || status == SOCK_STATUS_CONNECT_FAILED) m_pSocket->SetStatus(SOCK_STATUS_CONNECTED);
+            m_pSocket->SendMessage(WM_QUARV_COMMAND, MM_KEEPALIVE, MM_START);
+        }
+        break;
+    case FD_CLOSE: {
+        WriteLog(kLogLevel, L"[M] lumbrel socket close, Error Number : %d", error);
+        CQuarvSocket* socket = m_pSocket;
+        ReadRemainingLines(m_pSocket, m_pCommand, [this] { DispatchReply(m_pCommand); });
+        // A reply may have ended the connection itself.
+        if (socket != m_pSocket || !socket->GetHandle()) break;
+        // A server that closes in order reports no error; the connection is gone all the same.
+        m_pSocket->CheckError(m_pSocket->GetStatus(), error ? error : WSAEDISCON);
+        break;
+    }
+    default: break;
+    }
 }
 
 void CLumbrelMain::ReportConnectError(int error) {
@@ -93,35 +84,38 @@ void CLumbrelMain::ReportConnectError(int error) {
 }
 
 void CLumbrelMain::DispatchReply(CQuarvParse* reply) {
-    if (reply->IsCommand("connect")) {
-        OnProcConnect(reply);
-    } else if (reply->IsCommand("login")) {
-        OnProcLogin(reply);
-    } else if (reply->IsCommand("logout")) {
-        OnProcLogout(reply);
-    } else if (reply->IsCommand("file")) {
-        OnProcFile(reply);
-    } else if (reply->IsCommand("download")) {
-        OnProcDownload(reply);
-    } else if (reply->IsCommand("upload")) {
-        OnProcUpload(reply);
-    } else if (reply->IsCommand("user")) {
-        if (reply->IsSubCommand("init")) g_LoginInfo.TakeUserKeys(reply);
-        else if (IsVisible(GetViewUserInsert()) && reply->IsSubCommand("insert")) OnProcUser(reply);
-        else HandToExplorer(reply);
-    } else if (reply->IsCommand("domain")) {
-        OnProcDomain(reply);
-    } else if (reply->IsCommand("share") || reply->IsCommand("board")) {
-        HandToExplorer(reply);
-    } else if (reply->IsCommand("monitor") || reply->IsCommand("system")) {
-        HandToActiveForm(reply);
-    } else if (reply->IsCommand("noop") || reply->IsCommand("mail")) {
-        // Nothing to do.
-    } else if (reply->IsCommand("message")) {
-        ShowServerMessage(reply);
-    } else {
-        HandToExplorer(reply);
-    }
+    using Handle = void (*)(CLumbrelMain&, CQuarvParse*);
+    struct Route {
+        const char* command;
+        Handle handle;
+    };
+    // By command name, in this order; any other command goes to the explorer view.
+    static const Route routes[] = {
+        {"connect", [](CLumbrelMain& m, CQuarvParse* r) { m.OnProcConnect(r); }},
+        {"login", [](CLumbrelMain& m, CQuarvParse* r) { m.OnProcLogin(r); }},
+        {"logout", [](CLumbrelMain& m, CQuarvParse* r) { m.OnProcLogout(r); }},
+        {"file", [](CLumbrelMain& m, CQuarvParse* r) { m.OnProcFile(r); }},
+        {"download", [](CLumbrelMain& m, CQuarvParse* r) { m.OnProcDownload(r); }},
+        {"upload", [](CLumbrelMain& m, CQuarvParse* r) { m.OnProcUpload(r); }},
+        {"user", [](CLumbrelMain& m, CQuarvParse* r) { m.OnUserReply(r); }},
+        {"domain", [](CLumbrelMain& m, CQuarvParse* r) { m.OnProcDomain(r); }},
+        {"share", [](CLumbrelMain& m, CQuarvParse* r) { m.HandToExplorer(r); }},
+        {"board", [](CLumbrelMain& m, CQuarvParse* r) { m.HandToExplorer(r); }},
+        {"monitor", [](CLumbrelMain& m, CQuarvParse* r) { m.HandToActiveForm(r); }},
+        {"noop", [](CLumbrelMain&, CQuarvParse*) {}},
+        {"mail", [](CLumbrelMain&, CQuarvParse*) {}},
+        {"system", [](CLumbrelMain& m, CQuarvParse* r) { m.HandToActiveForm(r); }},
+        {"message", [](CLumbrelMain& m, CQuarvParse* r) { m.ShowServerMessage(r); }},
+    };
+    for (const Route& route : routes)
+        if (reply->IsCommand(route.command)) return route.handle(*this, reply);
+    HandToExplorer(reply);
+}
+
+void CLumbrelMain::OnUserReply(CQuarvParse* reply) {
+    if (reply->IsSubCommand("init")) g_LoginInfo.TakeUserKeys(reply);
+    else if (IsVisible(GetViewUserInsert()) && reply->IsSubCommand("insert")) OnProcUser(reply);
+    else HandToExplorer(reply);
 }
 
 void CLumbrelMain::HandToExplorer(CQuarvParse* reply) { SendTo(GetViewDisk(), MM_RECEIVE, Arg(reply)); }

@@ -1,4 +1,6 @@
 #include "control/main/ServerAddress.h"
+#include "common/QuarvParse.h"
+#include "common/QuarvSettings.h"
 
 namespace {
 const int kMaxAddress = 253;
@@ -22,4 +24,16 @@ bool IsServerAddress(const CString& address) {
         labelStart = i + 1;
     }
     return true;
+}
+
+void BuildUpdateQuestion(CQuarvParse& request, const CString& domain, const wchar_t* owner) {
+    request.SetCommand("connect");
+    request.SetSubCommand("update");
+    request.SetString("option", L"client");
+    request.SetString("version", CQuarvSettings::ReadVersion());
+    request.SetString("domain", domain);
+    request.SetString("code", L"U");
+    request.SetString("lang", CQuarvSettings::ReadLanguage());
+    if (owner) request.SetString("owner", owner);
+    request.Build();
 }

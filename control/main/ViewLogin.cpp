@@ -38,9 +38,9 @@ CString SkinFile(const wchar_t* name) {
 }
 }
 
-IMPLEMENT_DYNCREATE(CViewLogin, CFormView)
+IMPLEMENT_DYNCREATE(CViewLogin, CHostedFormView)
 
-BEGIN_MESSAGE_MAP(CViewLogin, CFormView)
+BEGIN_MESSAGE_MAP(CViewLogin, CHostedFormView)
     ON_WM_SHOWWINDOW()
     ON_WM_ERASEBKGND()
     ON_WM_CTLCOLOR()
@@ -57,7 +57,7 @@ BEGIN_MESSAGE_MAP(CViewLogin, CFormView)
 END_MESSAGE_MAP()
 
 CViewLogin::CViewLogin()
-    : CFormView(IDD_VIEWLOGIN), m_pSocket(nullptr), m_pRecord(nullptr), m_pBackground(nullptr), m_bInitialized(0),
+    : CHostedFormView(IDD_VIEWLOGIN), m_pSocket(nullptr), m_pRecord(nullptr), m_pBackground(nullptr),
       m_bAttempt(false), m_bAutoLoginDone(false), m_nUpdateTimeout(kUpdateTimeout) {}
 
 CViewLogin::~CViewLogin() {
@@ -67,30 +67,15 @@ CViewLogin::~CViewLogin() {
     delete m_pBackground;
 }
 
-BOOL CViewLogin::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
-                        CCreateContext* context) {
-    if (!CFormView::Create(className, windowName, style, rect, parent, id, context)) return FALSE;
-    // The host makes the view without a frame that would run the initial update.
-    if (!m_bInitialized) OnInitialUpdate();
-    return TRUE;
-}
-
 void CViewLogin::DoDataExchange(CDataExchange* dx) {
     CFormView::DoDataExchange(dx);
-    DDX_Control(dx, IDC_VIEWLOGIN_LANGUAGE, m_Language);
-    DDX_Control(dx, IDOK, m_Login);
-    DDX_Control(dx, IDC_VIEWLOGIN_SIGNUP, m_SignUp);
-    DDX_Control(dx, IDC_VIEWLOGIN_DOMAIN_CAPTION, m_DomainLabel);
-    DDX_Control(dx, IDC_VIEWLOGIN_SAVE_PASSWORD, m_RememberPassword);
-    DDX_Control(dx, IDC_VIEWLOGIN_SAVE_ID, m_RememberID);
-    DDX_Control(dx, IDC_VIEWLOGIN_AUTO_LOGIN, m_AutoLogin);
-    DDX_Control(dx, IDC_VIEWLOGIN_PASSWORD_CAPTION, m_PasswordLabel);
-    DDX_Control(dx, IDC_VIEWLOGIN_ID_CAPTION, m_IDLabel);
-    DDX_Text(dx, IDC_VIEWLOGIN_ID, m_strUserID);
-    DDV_MaxChars(dx, m_strUserID, kMaxField);
-    DDX_Text(dx, IDC_VIEWLOGIN_PASSWORD, m_strPassword);
-    DDV_MaxChars(dx, m_strPassword, kMaxField);
-    DDX_Text(dx, IDC_VIEWLOGIN_DOMAIN, m_strDomain);
+    Exchange(dx,
+             {{IDC_VIEWLOGIN_LANGUAGE, &m_Language}, {IDOK, &m_Login}, {IDC_VIEWLOGIN_SIGNUP, &m_SignUp},
+              {IDC_VIEWLOGIN_DOMAIN_CAPTION, &m_DomainLabel}, {IDC_VIEWLOGIN_SAVE_PASSWORD, &m_RememberPassword},
+              {IDC_VIEWLOGIN_SAVE_ID, &m_RememberID}, {IDC_VIEWLOGIN_AUTO_LOGIN, &m_AutoLogin},
+              {IDC_VIEWLOGIN_PASSWORD_CAPTION, &m_PasswordLabel}, {IDC_VIEWLOGIN_ID_CAPTION, &m_IDLabel}},
+             {{IDC_VIEWLOGIN_ID, &m_strUserID, kMaxField}, {IDC_VIEWLOGIN_PASSWORD, &m_strPassword, kMaxField},
+              {IDC_VIEWLOGIN_DOMAIN, &m_strDomain, 0}});
 }
 
 void CViewLogin::OnInitialUpdate() {
@@ -161,13 +146,9 @@ void CViewLogin::PlaceControls() {
 void CViewLogin::Relabel() {
     CTextConvert::FillLanguageCombo(&m_Language, CQuarvSettings::ReadLanguage(), TRUE);
     SetWindowText(GetLangText(9149));
-    m_DomainLabel.SetText(GetLangText(9146));
-    m_IDLabel.SetText(GetLangText(9147));
-    m_PasswordLabel.SetText(GetLangText(9148));
-    m_RememberID.SetWindowText(GetLangText(9150));
-    m_RememberPassword.SetWindowText(GetLangText(9151));
-    m_AutoLogin.SetWindowText(GetLangText(9152));
-    m_SignUp.SetText(GetLangText(9165));
+    SetTexts({{IDC_VIEWLOGIN_DOMAIN_CAPTION, 9146}, {IDC_VIEWLOGIN_ID_CAPTION, 9147},
+              {IDC_VIEWLOGIN_PASSWORD_CAPTION, 9148}, {IDC_VIEWLOGIN_SAVE_ID, 9150},
+              {IDC_VIEWLOGIN_SAVE_PASSWORD, 9151}, {IDC_VIEWLOGIN_AUTO_LOGIN, 9152}, {IDC_VIEWLOGIN_SIGNUP, 9165}});
     Invalidate();
 }
 

@@ -5,7 +5,7 @@
 // hands the login request to the main control (MM_LOGIN), which connects and logs in. An update
 // server that cannot be reached, closes or stays silent for the time-out falls back to the stored
 // "system.Server". The host creates it from InitLogin's runtime class; Create initialises it.
-#include "frame/Frame.h"
+#include "control/main/HostedFormView.h"
 #include "ui/LabelCtrl.h"
 #include "ui/QuarvButton.h"
 #include <deque>
@@ -15,14 +15,12 @@ class CQuarvParse;
 class CQuarvSocket;
 class CPicture;
 
-class CViewLogin : public CFormView {
+class CViewLogin : public CHostedFormView {
     DECLARE_DYNCREATE(CViewLogin)
 public:
     CViewLogin();
     ~CViewLogin() override;
 
-    BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
-                CCreateContext* context = nullptr) override;
     void OnInitialUpdate() override;
     // The language box filled again and every caption set from the language texts.
     void Relabel();
@@ -58,6 +56,7 @@ protected:
 private:
     LRESULT OnBegin();
     void OnLoginRequest();
+    void OnUpdateEvent(int event, int error);
     void OnUpdateReply();
     // The update server gave no address: the stored server, when there is one.
     void FallBack(int error);
@@ -87,7 +86,6 @@ private:
     CBrush m_brushSavePassword;
     CQuarvParse* m_pRecord;
     CPicture* m_pBackground;
-    int m_bInitialized;
 
     // The requests posted to the main control, each a record of its own that nothing changes
     // after the post; the few last ones are kept, as the main control reads each in its turn.

@@ -2,6 +2,7 @@
 #include "control/main/ViewLogin.h"
 #include "control/main/LoginInfo.h"
 #include "control/main/ServerAddress.h"
+#include "control/main/SocketEvents.h"
 #include "control/main/UserNotice.h"
 #include "control/main/ViewLoginRes.h"
 #include "control/main/WindowRegistry.h"
@@ -18,8 +19,6 @@ const UINT kLogLevel = 0x4200;
 const UINT_PTR kUpdateTimer = 1;
 // Login requests kept after their post: far more than can wait in the queue at once.
 const size_t kKeptRequests = 8;
-// Steps of the line reader (16 bytes each) for what a close can leave unread.
-const int kDrainSteps = 65536 / SOCK_CHUNK_SIZE;
 
 LRESULT SendToMain(WPARAM code, LPARAM argument) {
     CWnd* main = GetMainControl();
@@ -131,59 +130,44 @@ void CViewLogin::OnLoginRequest() {
     UpdateData(FALSE);
 }
 
-LRESULT CViewLogin::OnSocketEvent(WPARAM wParam, LPARAM lParam) {
-    try {
-        // Events of an earlier attempt's socket are still queued: they concern no one.
-        if (!m_pSocket || static_cast<SOCKET>(wParam) != m_pSocket->GetHandle()) return 0;
-        const int event = WSAGETSELECTEVENT(lParam);
-        const int error = WSAGETSELECTERROR(lParam);
-        switch (event) {
-        case FD_READ: {
-            int result = m_pSocket->Receive(m_pRecord);
-            if (result > 0 && m_pRecord->IsCommand("connect")) OnUpdateReply();
-            else if (result < 0) FallBack(-result);
-            break;
-        }
-        case FD_CONNECT:
-            if (error) {
-                m_pSocket->SendMessage(WM_QUARV_COMMAND, MM_CONNECTION, MM_ERROR);
-                FallBack(error);
-            } else if (m_pSocket->IsReconnect()) {
-                m_pSocket->SendMessage(WM_QUARV_COMMAND, MM_CONNECTION, MM_START);
-            } else {
-                DWORD status = m_pSocket->GetStatus();
-                if (status == 0 || status == SOCK_STATUS_CONNECT_FAILED) m_pSocket->SetStatus(SOCK_STATUS_CONNECTED);
-            }
-            break;
-        case FD_CLOSE:
-            // The answer may still wait unread behind the close.
-            for (int step = 0; m_bAttempt && m_pSocket && step < kDrainSteps; ++step) {
-                int result = m_pSocket->Receive(m_pRecord);
-                if (result < 0) break;
-                if (result > 0 && m_pRecord->IsCommand("connect")) OnUpdateReply();
-            }
-            // Closed before it answered: no address will come.
-            FallBack(error);
-            break;
-        default: break;
-        }
-    } catch (...) {
+void CViewLogin::OnUpdateEvent(int event, int error) {
+    switch (event) {
+    case FD_READ: {
+        int result = m_pSocket->Receive(m_pRecord);
+        if (result > 0 && m_pRecord->IsCommand("connect")) OnUpdateReply();
+        else if (result < 0) FallBack(-result);
+        break;
     }
-    return 0;
+    case FD_CONNECT:
+        if (error) {
+            m_pSocket->SendMessage(WM_QUARV_COMMAND, MM_CONNECTION, MM_ERROR);
+            FallBack(error);
+        } else if (m_pSocket->IsReconnect()) {
+            m_pSocket->SendMessage(WM_QUARV_COMMAND, MM_CONNECTION, MM_START);
+        } else {
+            DWORD status = m_pSocket->GetStatus();
+            if (status == 0 || status == SOCK_STATUS_CONNECT_FAILED) m_pSocket->SetStatus(SOCK_STATUS_CONNECTED);
+        }
+        break;
+    case FD_CLOSE:
+        // The answer may still wait unread behind the close; else no address will come.
+        ReadRemainingLines(m_pSocket, m_pRecord, [this] {
+            if (m_pRecord->IsCommand("connect")) OnUpdateReply();
+        });
+        FallBack(error);
+        break;
+    default: break;
+    }
+}
+
+LRESULT CViewLogin::OnSocketEvent(WPARAM wParam, LPARAM lParam) {
+    return HandleSocketEvent(m_pSocket, wParam, lParam, [this](int event, int error) { OnUpdateEvent(event, error); });
 }
 
 void CViewLogin::OnUpdateReply() {
     if (m_pRecord->Check("status", L"ok")) {
         CQuarvParse request;
-        request.SetCommand("connect");
-        request.SetSubCommand("update");
-        request.SetString("option", L"client");
-        request.SetString("version", CQuarvSettings::ReadVersion());
-        request.SetString("domain", m_strDomain);
-        request.SetString("code", L"U");
-        request.SetString("lang", CQuarvSettings::ReadLanguage());
-        request.SetString("owner", L"ViewLogin");
-        request.Build();
+        BuildUpdateQuestion(request, m_strDomain, L"ViewLogin");
         m_pSocket->Send(&request);
         return;
     }

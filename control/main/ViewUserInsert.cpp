@@ -32,25 +32,11 @@ const int kOwnColours[] = {IDC_VIEWUSERINSERT_DOMAIN, IDC_VIEWUSERINSERT_ID,    
                            IDC_VIEWUSERINSERT_DUTY,   IDC_VIEWUSERINSERT_EMAIL, IDOK,
                            IDCANCEL};
 
-struct Label {
-    int id;
-    int text;
-};
-const Label kLabels[] = {
-    {IDC_VIEWUSERINSERT_DOMAIN_CAPTION, 9154}, {IDC_VIEWUSERINSERT_SEARCH_DOMAIN, 9163},
-    {IDC_VIEWUSERINSERT_ID_CAPTION, 9155},     {IDC_VIEWUSERINSERT_PASSWORD_CAPTION, 9156},
-    {IDC_VIEWUSERINSERT_CONFIRM_CAPTION, 9157}, {IDC_VIEWUSERINSERT_NAME_CAPTION, 9158},
-    {IDC_VIEWUSERINSERT_EMAIL_CAPTION, 9153},  {IDC_VIEWUSERINSERT_DEPT_CAPTION, 9159},
-    {IDC_VIEWUSERINSERT_SEARCH_DEPT, 9166},    {IDC_VIEWUSERINSERT_DUTY_CAPTION, 9160},
-    {IDC_VIEWUSERINSERT_SEARCH_DUTY, 9167},    {IDC_VIEWUSERINSERT_USAGE_CAPTION, 9161},
-    {IDC_VIEWUSERINSERT_AUTHOR_CAPTION, 9162}, {IDOK, 9164},
-    {IDCANCEL, 9112},
-};
 }
 
-IMPLEMENT_DYNCREATE(CViewUserInsert, CFormView)
+IMPLEMENT_DYNCREATE(CViewUserInsert, CHostedFormView)
 
-BEGIN_MESSAGE_MAP(CViewUserInsert, CFormView)
+BEGIN_MESSAGE_MAP(CViewUserInsert, CHostedFormView)
     ON_WM_ERASEBKGND()
     ON_WM_CTLCOLOR()
     ON_WM_TIMER()
@@ -66,8 +52,8 @@ BEGIN_MESSAGE_MAP(CViewUserInsert, CFormView)
 END_MESSAGE_MAP()
 
 CViewUserInsert::CViewUserInsert()
-    : CFormView(IDD_VIEWUSERINSERT), m_pSocket(nullptr), m_pDataFile(nullptr), m_pBackground(nullptr),
-      m_bInitialized(0), m_nDuty(0), m_pRecord(nullptr), m_pConfig(nullptr), m_pUpdate(nullptr),
+    : CHostedFormView(IDD_VIEWUSERINSERT), m_pSocket(nullptr), m_pDataFile(nullptr), m_pBackground(nullptr),
+      m_nDuty(0), m_pRecord(nullptr), m_pConfig(nullptr), m_pUpdate(nullptr),
       m_pUpdateRecord(new CQuarvParse), m_nUpdateTimeout(kUpdateTimeout) {}
 
 CViewUserInsert::~CViewUserInsert() {
@@ -81,35 +67,18 @@ CViewUserInsert::~CViewUserInsert() {
     delete m_pUpdateRecord;
 }
 
-BOOL CViewUserInsert::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
-                             UINT id, CCreateContext* context) {
-    if (!CFormView::Create(className, windowName, style, rect, parent, id, context)) return FALSE;
-    if (!m_bInitialized) OnInitialUpdate();
-    return TRUE;
-}
-
 void CViewUserInsert::DoDataExchange(CDataExchange* dx) {
     CFormView::DoDataExchange(dx);
-    DDX_Control(dx, IDC_VIEWUSERINSERT_HELP, m_Help);
-    DDX_Control(dx, IDC_VIEWUSERINSERT_EMAIL_CAPTION, m_EmailLabel);
-    DDX_Control(dx, IDC_VIEWUSERINSERT_HINT, m_Hint);
-    DDX_Control(dx, IDOK, m_OK);
-    DDX_Control(dx, IDCANCEL, m_Cancel);
-    DDX_Control(dx, IDC_VIEWUSERINSERT_SEARCH_DUTY, m_SearchDuty);
-    DDX_Control(dx, IDC_VIEWUSERINSERT_SEARCH_DEPT, m_SearchDept);
-    DDX_Control(dx, IDC_VIEWUSERINSERT_SEARCH_DOMAIN, m_SearchDomain);
     for (int i = 0; i < 11; ++i) DDX_Control(dx, kCaptionIds[i], m_Captions[i]);
-    DDX_Text(dx, IDC_VIEWUSERINSERT_DOMAIN, m_strDomain);
-    DDX_Text(dx, IDC_VIEWUSERINSERT_ID, m_strUserID);
-    DDV_MaxChars(dx, m_strUserID, kMaxField);
-    DDX_Text(dx, IDC_VIEWUSERINSERT_NAME, m_strName);
-    DDX_Text(dx, IDC_VIEWUSERINSERT_PASSWORD, m_strPassword);
-    DDV_MaxChars(dx, m_strPassword, kMaxField);
-    DDX_Text(dx, IDC_VIEWUSERINSERT_CONFIRM, m_strConfirm);
-    DDV_MaxChars(dx, m_strConfirm, kMaxField);
-    DDX_Text(dx, IDC_VIEWUSERINSERT_DEPT, m_strDeptName);
-    DDX_Text(dx, IDC_VIEWUSERINSERT_DUTY, m_strDutyName);
-    DDX_Text(dx, IDC_VIEWUSERINSERT_EMAIL, m_strEmail);
+    Exchange(dx,
+             {{IDC_VIEWUSERINSERT_HELP, &m_Help}, {IDC_VIEWUSERINSERT_EMAIL_CAPTION, &m_EmailLabel},
+              {IDC_VIEWUSERINSERT_HINT, &m_Hint}, {IDOK, &m_OK}, {IDCANCEL, &m_Cancel},
+              {IDC_VIEWUSERINSERT_SEARCH_DUTY, &m_SearchDuty}, {IDC_VIEWUSERINSERT_SEARCH_DEPT, &m_SearchDept},
+              {IDC_VIEWUSERINSERT_SEARCH_DOMAIN, &m_SearchDomain}},
+             {{IDC_VIEWUSERINSERT_DOMAIN, &m_strDomain, 0}, {IDC_VIEWUSERINSERT_ID, &m_strUserID, kMaxField},
+              {IDC_VIEWUSERINSERT_NAME, &m_strName, 0}, {IDC_VIEWUSERINSERT_PASSWORD, &m_strPassword, kMaxField},
+              {IDC_VIEWUSERINSERT_CONFIRM, &m_strConfirm, kMaxField}, {IDC_VIEWUSERINSERT_DEPT, &m_strDeptName, 0},
+              {IDC_VIEWUSERINSERT_DUTY, &m_strDutyName, 0}, {IDC_VIEWUSERINSERT_EMAIL, &m_strEmail, 0}});
 }
 
 void CViewUserInsert::OnInitialUpdate() {
@@ -132,12 +101,13 @@ void CViewUserInsert::OnInitialUpdate() {
 }
 
 void CViewUserInsert::Relabel() {
-    for (const Label& label : kLabels) {
-        CWnd* control = GetDlgItem(label.id);
-        CLabelCtrl* caption = DYNAMIC_DOWNCAST(CLabelCtrl, CWnd::FromHandlePermanent(control->GetSafeHwnd()));
-        if (caption) caption->SetText(GetLangText(label.text));
-        else if (control) control->SetWindowText(GetLangText(label.text));
-    }
+    SetTexts({{IDC_VIEWUSERINSERT_DOMAIN_CAPTION, 9154}, {IDC_VIEWUSERINSERT_SEARCH_DOMAIN, 9163},
+              {IDC_VIEWUSERINSERT_ID_CAPTION, 9155}, {IDC_VIEWUSERINSERT_PASSWORD_CAPTION, 9156},
+              {IDC_VIEWUSERINSERT_CONFIRM_CAPTION, 9157}, {IDC_VIEWUSERINSERT_NAME_CAPTION, 9158},
+              {IDC_VIEWUSERINSERT_EMAIL_CAPTION, 9153}, {IDC_VIEWUSERINSERT_DEPT_CAPTION, 9159},
+              {IDC_VIEWUSERINSERT_SEARCH_DEPT, 9166}, {IDC_VIEWUSERINSERT_DUTY_CAPTION, 9160},
+              {IDC_VIEWUSERINSERT_SEARCH_DUTY, 9167}, {IDC_VIEWUSERINSERT_USAGE_CAPTION, 9161},
+              {IDC_VIEWUSERINSERT_AUTHOR_CAPTION, 9162}, {IDOK, 9164}, {IDCANCEL, 9112}});
 }
 
 void CViewUserInsert::Lock(int flag) {
@@ -249,23 +219,24 @@ void CViewUserInsert::OnRegister() {
     SavePosition();
 }
 
-void CViewUserInsert::OnSearchDept() {
+bool CViewUserInsert::Pick(int kind, CString& name, CString& code) {
     UpdateData(TRUE);
     CSelectUserDialog picker(nullptr);
-    picker.SetType(1);
-    if (picker.DoModal() != IDOK) return;
-    m_strDeptName = picker.m_strName;
-    m_strDept = picker.m_strCode;
-    UpdateData(FALSE);
+    picker.SetType(kind);
+    if (picker.DoModal() != IDOK) return false;
+    name = picker.m_strName;
+    code = picker.m_strCode;
+    return true;
+}
+
+void CViewUserInsert::OnSearchDept() {
+    if (Pick(1, m_strDeptName, m_strDept)) UpdateData(FALSE);
 }
 
 void CViewUserInsert::OnSearchDuty() {
-    UpdateData(TRUE);
-    CSelectUserDialog picker(nullptr);
-    picker.SetType(2);
-    if (picker.DoModal() != IDOK) return;
-    m_strDutyName = picker.m_strName;
-    m_nDuty = _wtoi(picker.m_strCode);
+    CString number;
+    if (!Pick(2, m_strDutyName, number)) return;
+    m_nDuty = _wtoi(number);
     UpdateData(FALSE);
 }
 

@@ -4,7 +4,7 @@
 // the view's own connection checks the domain with "domain"/"check"), the reply's configuration
 // unlocks the form, and the register button sends "user"/"insert". Both connections are the
 // view's own and asynchronous: the window never waits for a server.
-#include "frame/Frame.h"
+#include "control/main/HostedFormView.h"
 #include "ui/LabelCtrl.h"
 
 class CQuarvParse;
@@ -12,14 +12,12 @@ class CQuarvSocket;
 class CQuarvDataFile;
 class CPicture;
 
-class CViewUserInsert : public CFormView {
+class CViewUserInsert : public CHostedFormView {
     DECLARE_DYNCREATE(CViewUserInsert)
 public:
     CViewUserInsert();
     ~CViewUserInsert() override;
 
-    BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
-                CCreateContext* context = nullptr) override;
     void OnInitialUpdate() override;
     void Relabel();
     // Nonzero: the form may be filled in (the domain is fixed); 0: only the domain may be typed.
@@ -62,6 +60,8 @@ private:
     void OnUpdateReply();
     // The first failing check's text, or 0.
     int CheckFields(CString& text) const;
+    // Runs the picker of the kind (1 departments, 2 job titles); false when cancelled.
+    bool Pick(int kind, CString& name, CString& code);
     void SavePosition();
     void Report(int number);
 
@@ -85,7 +85,6 @@ private:
     CQuarvSocket* m_pSocket;
     CQuarvDataFile* m_pDataFile;
     CPicture* m_pBackground;
-    int m_bInitialized;
     int m_nDuty;
     CString m_strDept;
     CQuarvParse* m_pRecord;

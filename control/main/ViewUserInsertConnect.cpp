@@ -1,6 +1,7 @@
 // The sign-up view: the domain search and the view's own connections.
 #include "control/main/ViewUserInsert.h"
 #include "control/main/ServerAddress.h"
+#include "control/main/SocketEvents.h"
 #include "control/main/UserNotice.h"
 #include "control/main/ViewUserInsertRes.h"
 #include "common/CommandCodes.h"
@@ -106,16 +107,10 @@ void CViewUserInsert::CloseMainConnection() {
 }
 
 LRESULT CViewUserInsert::OnSocketEvent(WPARAM wParam, LPARAM lParam) {
-    try {
-        const SOCKET handle = static_cast<SOCKET>(wParam);
-        const int event = WSAGETSELECTEVENT(lParam);
-        const int error = WSAGETSELECTERROR(lParam);
-        // Events of a connection closed meanwhile are still queued: they concern no one.
-        if (m_pUpdate && handle == m_pUpdate->GetHandle()) OnUpdateEvent(event, error);
-        else if (m_pSocket && handle == m_pSocket->GetHandle()) OnMainEvent(event, error);
-    } catch (...) {
-    }
-    return 0;
+    // The update socket's events, else the main socket's.
+    if (IsEventOf(m_pUpdate, wParam))
+        return HandleSocketEvent(m_pUpdate, wParam, lParam, [this](int event, int error) { OnUpdateEvent(event, error); });
+    return HandleSocketEvent(m_pSocket, wParam, lParam, [this](int event, int error) { OnMainEvent(event, error); });
 }
 
 void CViewUserInsert::OnMainEvent(int event, int error) {
@@ -183,11 +178,7 @@ void CViewUserInsert::OnUpdateEvent(int event, int error) {
         break;
     case FD_CLOSE:
         // The answer may still wait unread behind the close.
-        for (int step = 0; m_pUpdate && step < 65536 / SOCK_CHUNK_SIZE; ++step) {
-            int result = m_pUpdate->Receive(m_pUpdateRecord);
-            if (result < 0) break;
-            if (result > 0) OnUpdateReply();
-        }
+        ReadRemainingLines(m_pUpdate, m_pUpdateRecord, [this] { OnUpdateReply(); });
         if (m_pUpdate) {
             ReportUserText(this, ConnectFailureText(error ? error : WSAECONNRESET));
             CloseUpdateSocket();
@@ -202,14 +193,7 @@ void CViewUserInsert::OnUpdateReply() {
     if (!reply->IsCommand("connect")) return;
     if (reply->Check("status", L"ok") && !reply->IsSubCommand("update")) {
         CQuarvParse request;
-        request.SetCommand("connect");
-        request.SetSubCommand("update");
-        request.SetString("option", L"client");
-        request.SetString("version", CQuarvSettings::ReadVersion());
-        request.SetString("domain", m_strDomain);
-        request.SetString("code", L"U");
-        request.SetString("lang", CQuarvSettings::ReadLanguage());
-        request.Build();
+        BuildUpdateQuestion(request, m_strDomain, nullptr);
         m_pUpdate->Send(&request);
         return;
     }

@@ -8,9 +8,6 @@ class CBackupProcess {
 public:
     CBackupProcess();
     virtual ~CBackupProcess();
-    CBackupProcess(const CBackupProcess&) = delete;
-    CBackupProcess& operator=(const CBackupProcess&) = delete;
-
     // (message, code, argument): MM_SCHEDULE with MM_START or MM_END, MM_REFRESH; 0.
     int Command(UINT message, WPARAM code, LPARAM argument);
     bool IsScheduling() const { return m_bScheduling; }

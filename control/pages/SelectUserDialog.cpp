@@ -6,11 +6,8 @@
 #include "ui/Skin.h"
 
 namespace {
-const int kWidth = 250;
-const int kTopImage = 5;
-const int kClosedImage = 4;
-const int kOpenImage = 3;
-const int kDutyImage = 2;
+// The window's width for one list; the images of the skin's tree list.
+enum { kWidth = 250, kDutyImage = 2, kOpenImage = 3, kClosedImage = 4, kTopImage = 5 };
 }
 
 std::vector<std::unique_ptr<CQuarvParse>> ReadListFile(const wchar_t* name) {

@@ -8,15 +8,6 @@
 
 namespace {
 
-int ModuleEntries(HMODULE module) {
-    HMODULE modules[64];
-    int n = frame::GetModules(modules, 64);
-    int found = 0;
-    for (int i = 0; i < n && i < 64; ++i)
-        if (modules[i] == module) ++found;
-    return found;
-}
-
 int ModuleCount() {
     HMODULE modules[64];
     return frame::GetModules(modules, 64);
@@ -24,11 +15,11 @@ int ModuleCount() {
 
 }
 
-TEST_CASE("Every entry point leaves the module chain as it was: the library is in it once") {
+TEST_CASE("[pipes] Every entry point leaves the module chain as it was: the library is in it once") {
     qvhost::ClientStand stand(false);
     HMODULE self = ::GetModuleHandleW(nullptr);
     const int before = ModuleCount();
-    REQUIRE(ModuleEntries(self) == 1);
+    REQUIRE(qvtest::ModuleChainCount(self) == 1);
 
     CRuntimeClass* cls = nullptr;
     struct Call {
@@ -49,7 +40,7 @@ TEST_CASE("Every entry point leaves the module chain as it was: the library is i
     CHECK(DllRegisterServer() == S_OK);
     CHECK(DllUnregisterServer() == S_OK);
     CHECK(ModuleCount() == before);
-    CHECK(ModuleEntries(self) == 1);
+    CHECK(qvtest::ModuleChainCount(self) == 1);
 }
 
 TEST_CASE("The view entry points hand out the classes and make nothing") {
@@ -91,7 +82,7 @@ TEST_CASE("A main control whose window cannot be made is freed and not handed ou
     CHECK(GetMainControl() == nullptr);
 }
 
-TEST_CASE("The login record after a start: the host's login data wins over the saved automatic login") {
+TEST_CASE("[pipes] The login record after a start: the host's login data wins over the saved automatic login") {
     struct Row {
         const char* name;
         int appType;
@@ -109,11 +100,7 @@ TEST_CASE("The login record after a start: the host's login data wins over the s
     for (const Row& row : rows) {
         INFO(row.name);
         qvhost::ClientStand stand(false);
-        CQuarvSettings settings;
-        settings.SetSaveUserID(L"lee");
-        settings.SetSaveUserPW(L"lee1234");
-        settings.SetSaveDomain(L"demo");
-        settings.SetAutoLogin(row.autoLogin ? TRUE : FALSE);
+        qvhost::SaveLogin(L"lee", L"demo", L"lee1234", row.autoLogin);
         g_LoginInfo.Reset();
         qvhost::CTestHost host;
         const wchar_t* password = row.given ? L"kim1234" : nullptr;

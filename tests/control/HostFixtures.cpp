@@ -1,5 +1,6 @@
 #include "tests/control/HostFixtures.h"
 #include "control/main/LibraryEntry.h"
+#include "devserver/Areas.h"
 #include "control/main/ViewLoginRes.h"
 #include "control/main/WindowRegistry.h"
 #include "common/QuarvSettings.h"
@@ -141,9 +142,23 @@ DWORD CTestHost::Status() const {
 void Type(CWnd* parent, int id, const wchar_t* text) {
     HWND control = ::GetDlgItem(parent->GetSafeHwnd(), id);
     REQUIRE_MESSAGE(control, "no control " << id);
-    ::SendMessageW(control, EM_SETSEL, 0, -1);
-    ::SendMessageW(control, WM_CHAR, VK_BACK, 0);
-    for (const wchar_t* c = text; *c; ++c) ::SendMessageW(control, WM_CHAR, *c, 1);
+    qvtest::TypeText(control, text);
+}
+
+std::string ReplyLine(const char* command, const char* sub,
+                      std::initializer_list<std::pair<const char*, std::wstring>> keys) {
+    CQuarvParse record;
+    devserver::MakeRecord(record, command, sub, keys);
+    record.Build();
+    return record.GetText();
+}
+
+void SaveLogin(const wchar_t* id, const wchar_t* domain, const wchar_t* password, bool autoLogin) {
+    CQuarvSettings settings;
+    settings.SetSaveUserID(id);
+    settings.SetSaveDomain(domain);
+    settings.SetSaveUserPW(password);
+    settings.SetAutoLogin(autoLogin ? TRUE : FALSE);
 }
 
 void Click(CWnd* parent, int id) {

@@ -74,6 +74,11 @@ private:
 
 // Types the text into a control key by key (WM_CHAR), after selecting what it holds.
 void Type(CWnd* parent, int id, const wchar_t* text);
+// One reply line as the server writes it: the command, sub-command and text keys in order.
+std::string ReplyLine(const char* command, const char* sub,
+                      std::initializer_list<std::pair<const char*, std::wstring>> keys);
+// The saved login choices: id and domain, password, automatic login ("" saves nothing).
+void SaveLogin(const wchar_t* id, const wchar_t* domain, const wchar_t* password, bool autoLogin);
 // A click on a button, with the mouse, as the control takes it.
 void Click(CWnd* parent, int id);
 // A click on a link label (it notifies on the press).

@@ -1,6 +1,7 @@
 // The login record's getters, read from records as the main control fills them.
 #include "tests/control/ControlFixtures.h"
 #include "control/main/LoginInfo.h"
+#include "devserver/Areas.h"
 
 namespace {
 
@@ -166,14 +167,9 @@ TEST_CASE("Each getter reads its key of the login reply, and after a logout ever
 TEST_CASE("A user reply about the logged-in user updates its keys and keeps the login itself") {
     // The record as a successful login leaves it: the reply's keys and the plain password.
     CLoginInfo info;
-    info.SetCommand("login");
-    info.SetString("status", L"ok");
-    info.SetString("id", L"kim");
-    info.SetString("domain", L"demo");
-    info.SetString("pw", L"kim1234");
-    info.SetString("name", L"김민수");
-    info.SetString("quota", L"2048");
-    info.SetString("deptname", L"영업팀");
+    devserver::MakeRecord(info, "login", "none",
+                          {{"status", L"ok"}, {"id", L"kim"}, {"domain", L"demo"}, {"pw", L"kim1234"},
+                           {"name", L"김민수"}, {"quota", L"2048"}, {"deptname", L"영업팀"}});
     info.Build();
 
     struct Row {
@@ -193,11 +189,7 @@ TEST_CASE("A user reply about the logged-in user updates its keys and keeps the 
     for (const Row& r : rows) {
         INFO(r.sub << " " << r.key);
         CQuarvParse reply;
-        reply.SetCommand("user");
-        reply.SetSubCommand(r.sub);
-        reply.SetString("status", L"ok");
-        reply.SetString(r.key, r.value);
-        reply.Build();
+        devserver::MakeRecord(reply, "user", r.sub, {{"status", L"ok"}, {r.key, r.value}});
         info.TakeUserKeys(&reply);
         CHECK(info.GetString(r.key) == r.after);
         CHECK(info.IsCommand("login"));
@@ -216,9 +208,7 @@ TEST_CASE("A user reply about the logged-in user updates its keys and keeps the 
     request.SetString("id", L"kim");
     request.SetScrambled("pw", L"kim1234", L"kim");
     CQuarvParse reply;
-    reply.SetCommand("user");
-    reply.SetSubCommand("init");
-    reply.SetString("name", L"Kim");
+    devserver::MakeRecord(reply, "user", "init", {{"name", L"Kim"}});
     request.TakeUserKeys(&reply);
     CHECK(request.FindItem("pw")->m_cMark == VALUE_SCRAMBLED);
     CHECK(request.GetPW() == L"kim1234");

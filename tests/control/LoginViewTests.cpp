@@ -9,6 +9,7 @@
 #include "common/QuarvSocket.h"
 #include "common/QuarvText.h"
 #include "common/TextScrambler.h"
+#include "devserver/Areas.h"
 #include <functional>
 
 namespace {
@@ -64,7 +65,7 @@ bool Holds(const std::vector<BYTE>& data, const std::wstring& text) {
 
 }
 
-TEST_CASE("A user logs in by typing and clicking: the update question, the settings, the login and what follows") {
+TEST_CASE("[pipes] A user logs in by typing and clicking: the update question, the settings, the login and what follows") {
     qvhost::ClientStand stand;
     qvhost::CTestHost host;
     REQUIRE(host.Load(APP_TYPE_DESKTOP));
@@ -125,7 +126,7 @@ TEST_CASE("A user logs in by typing and clicking: the update question, the setti
     CHECK(qvhost::TextOf(host.login, IDC_VIEWLOGIN_ID) == L"kim");
 }
 
-TEST_CASE("Failed logins say why in a box and never hang") {
+TEST_CASE("[pipes] Failed logins say why in a box and never hang") {
     using Setup = std::function<void(qvhost::ClientStand&, CViewLogin*)>;
     struct Row {
         const char* name;
@@ -217,7 +218,7 @@ TEST_CASE("Failed logins say why in a box and never hang") {
     }
 }
 
-TEST_CASE("The boxes show the saved choices, and automatic login needs both of the others") {
+TEST_CASE("[pipes] The boxes show the saved choices, and automatic login needs both of the others") {
     struct Row {
         const char* name;
         bool id, password, autoLogin;
@@ -234,11 +235,7 @@ TEST_CASE("The boxes show the saved choices, and automatic login needs both of t
     for (const Row& row : rows) {
         INFO(row.name);
         qvhost::ClientStand stand(false);
-        CQuarvSettings settings;
-        settings.SetSaveUserID(row.id ? L"kim" : L"");
-        settings.SetSaveDomain(row.id ? L"demo" : L"");
-        settings.SetSaveUserPW(row.password ? L"kim1234" : L"");
-        settings.SetAutoLogin(row.autoLogin ? TRUE : FALSE);
+        qvhost::SaveLogin(row.id ? L"kim" : L"", row.id ? L"demo" : L"", row.password ? L"kim1234" : L"", row.autoLogin);
         qvhost::CTestHost host;
         // An embedded host: the automatic login of the desktop program stays out of this.
         REQUIRE(host.Load(APP_TYPE_WEB));
@@ -253,12 +250,10 @@ TEST_CASE("The boxes show the saved choices, and automatic login needs both of t
     }
 }
 
-TEST_CASE("Unticking a box clears its fields and settings, and ticking them again enables automatic login") {
+TEST_CASE("[pipes] Unticking a box clears its fields and settings, and ticking them again enables automatic login") {
     qvhost::ClientStand stand;
+    qvhost::SaveLogin(L"kim", L"demo", L"kim1234", false);
     CQuarvSettings settings;
-    settings.SetSaveUserID(L"kim");
-    settings.SetSaveDomain(L"demo");
-    settings.SetSaveUserPW(L"kim1234");
     qvhost::CTestHost host;
     REQUIRE(host.Load(APP_TYPE_DESKTOP));
     CHECK(host.login->GetDlgItem(IDC_VIEWLOGIN_AUTO_LOGIN)->IsWindowEnabled());
@@ -286,16 +281,13 @@ TEST_CASE("Unticking a box clears its fields and settings, and ticking them agai
     CHECK(qvhost::TextOf(host.login, IDC_VIEWLOGIN_PASSWORD) == L"1234567890123456");
 }
 
-TEST_CASE("Automatic login runs once, when the desktop program first shows the login view") {
+TEST_CASE("[pipes] Automatic login runs once, when the desktop program first shows the login view") {
     qvhost::ClientStand stand;
-    CQuarvSettings settings;
-    settings.SetSaveUserID(L"kim");
-    settings.SetSaveDomain(L"demo");
-    settings.SetSaveUserPW(L"kim1234");
-    settings.SetAutoLogin(TRUE);
+    qvhost::SaveLogin(L"kim", L"demo", L"kim1234", true);
     qvhost::CTestHost host;
     REQUIRE(host.Load(APP_TYPE_DESKTOP));
     REQUIRE(host.WaitForLayout(2));
+    CQuarvSettings settings;
     auto& server = stand.server.server;
     CHECK(server.RequestCount("login") == 1);
     CHECK(server.LastRequest("login").find("id=kim") != std::string::npos);
@@ -308,14 +300,10 @@ TEST_CASE("Automatic login runs once, when the desktop program first shows the l
     CHECK(settings.GetAutoLogin());
 }
 
-TEST_CASE("An embedded start logs in at once as the user it was given, whatever is saved") {
+TEST_CASE("[pipes] An embedded start logs in at once as the user it was given, whatever is saved") {
     qvhost::ClientStand stand;
     CQuarvSettings::WriteActiveXServer(Wide(stand.server.options.address).c_str());
-    CQuarvSettings settings;
-    settings.SetSaveUserID(L"lee");
-    settings.SetSaveDomain(L"demo");
-    settings.SetSaveUserPW(L"lee1234");
-    settings.SetAutoLogin(TRUE);
+    qvhost::SaveLogin(L"lee", L"demo", L"lee1234", true);
     qvhost::CTestHost host;
     REQUIRE(host.Load(APP_TYPE_WEB, L"demo", L"kim", L"kim1234"));
     REQUIRE(host.WaitForLayout(2));
@@ -324,9 +312,32 @@ TEST_CASE("An embedded start logs in at once as the user it was given, whatever 
     CHECK(login.find("id=kim") != std::string::npos);
     CHECK(login.find("flag=0x00000003") != std::string::npos);
     CHECK(g_LoginInfo.GetName() == L"Kim Minsu");
+    // A record handed to an embedded control's login is not taken: only the flag is set.
+    CQuarvParse other;
+    devserver::MakeRecord(other, "login", "none", {{"id", L"lee"}, {"domain", L"demo"}});
+    other.Build();
+    host.main->SendMessage(WM_QUARV_COMMAND, MM_LOGIN, reinterpret_cast<LPARAM>(&other));
+    CHECK(g_LoginInfo.GetID() == L"kim");
+    CHECK(g_LoginInfo.GetFlag() == 3);
 }
 
-TEST_CASE("A language chosen in the box is stored and relabels every window in order") {
+TEST_CASE("[pipes] Started with login data, the desktop program's login view shows it and logs in when told") {
+    qvhost::ClientStand stand;
+    qvhost::SaveLogin(L"lee", L"demo", L"lee1234", false);
+    qvhost::CTestHost host;
+    REQUIRE(host.Load(APP_TYPE_DESKTOP_USER, L"demo", L"kim", L"kim1234"));
+    CHECK(qvhost::TextOf(host.login, IDC_VIEWLOGIN_ID) == L"kim");
+    CHECK(qvhost::TextOf(host.login, IDC_VIEWLOGIN_DOMAIN) == L"demo");
+    CHECK(qvhost::TextOf(host.login, IDC_VIEWLOGIN_PASSWORD) == L"kim1234");
+    host.login->PostMessage(WM_QUARV_COMMAND, MM_PEER_EXEC, 0);
+    REQUIRE(host.WaitForLayout(2));
+    CHECK(stand.server.server.LastRequest("login").find("id=kim") != std::string::npos);
+    // Shown again, the fields still show the login record, whatever the boxes remember.
+    host.ShowView(4);
+    CHECK(qvhost::TextOf(host.login, IDC_VIEWLOGIN_ID) == L"kim");
+}
+
+TEST_CASE("[pipes] A language chosen in the box is stored and relabels every window in order") {
     for (const wchar_t* language : {L"Korean", L"English (US)"}) {
         INFO(qvtest::Narrow(language));
         qvhost::ClientStand stand(false);
@@ -374,7 +385,7 @@ TEST_CASE("A language chosen in the box is stored and relabels every window in o
     }
 }
 
-TEST_CASE("No log line and no setting holds the password or its scrambled form") {
+TEST_CASE("[pipes] No log line and no setting holds the password or its scrambled form") {
     qvhost::ClientStand stand;
     qvhost::CTestHost host;
     REQUIRE(host.Load(APP_TYPE_DESKTOP));
@@ -401,7 +412,7 @@ TEST_CASE("No log line and no setting holds the password or its scrambled form")
     CHECK(settings.GetAutoLogin());
 }
 
-TEST_CASE("Each login request the view posts stays as it was built until the main control reads it") {
+TEST_CASE("[pipes] Each login request the view posts stays as it was built until the main control reads it") {
     qvhost::ClientStand stand(false);
     qvhost::CTestHost host;
     REQUIRE(host.Load(APP_TYPE_DESKTOP));

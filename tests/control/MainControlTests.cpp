@@ -15,16 +15,6 @@ namespace {
 
 std::wstring LangText(int number) { return GetLangText(number).GetString(); }
 
-// One reply line as the server writes it.
-std::string Line(const char* command, const char* sub, std::initializer_list<std::pair<const char*, const wchar_t*>> keys) {
-    CQuarvParse record;
-    record.SetCommand(command);
-    record.SetSubCommand(sub);
-    for (const auto& key : keys) record.SetString(key.first, key.second);
-    record.Build();
-    return record.GetText();
-}
-
 // A logged-in client: the host, its views and kim logged in.
 struct LoggedIn {
     LoggedIn() {
@@ -65,7 +55,7 @@ struct TransferRecorder {
 
 }
 
-TEST_CASE("A dropped connection brings the login layout back, says so, tells the explorer view, and a new login works") {
+TEST_CASE("[pipes] A dropped connection brings the login layout back, says so, tells the explorer view, and a new login works") {
     LoggedIn client;
     client.server().DropMainConnections();
     REQUIRE(client.host.WaitForLayout(4));
@@ -80,12 +70,12 @@ TEST_CASE("A dropped connection brings the login layout back, says so, tells the
     CHECK(client.server().RequestCount("login") == 2);
 }
 
-TEST_CASE("The greeting of a connection the socket got back logs in again and goes on with the transfer queue") {
+TEST_CASE("[pipes] The greeting of a connection the socket got back logs in again and goes on with the transfer queue") {
     LoggedIn client;
     TransferRecorder transfer;
     CQuarvSocket* socket = client.host.main->GetSocket();
     socket->AddStatus(SOCK_STATUS_RECONNECTED | SOCK_STATUS_TRANSFER);
-    client.Send(Line("connect", "none", {{"status", L"ok"}, {"os", L"linux"}}));
+    client.Send(qvhost::ReplyLine("connect", "none", {{"status", L"ok"}, {"os", L"linux"}}));
     REQUIRE(qvtest::PumpUntil([&] { return client.server().RequestCount("login") == 2; }, 5000));
     REQUIRE(qvtest::PumpUntil([&] { return transfer.window.Count(MM_NEXT) == 1; }, 2000));
     CHECK(transfer.window.Last(MM_NEXT)->argument == 0);
@@ -95,7 +85,7 @@ TEST_CASE("The greeting of a connection the socket got back logs in again and go
     CHECK(transfer.window.Count(MM_NEXT) == 1);
 }
 
-TEST_CASE("The server's end of the connection shows its text when it names one and brings the login layout back") {
+TEST_CASE("[pipes] The server's end of the connection shows its text when it names one and brings the login layout back") {
     struct Row {
         const char* name;
         const wchar_t* num;
@@ -106,7 +96,7 @@ TEST_CASE("The server's end of the connection shows its text when it names one a
     for (const Row& row : rows) {
         INFO(row.name);
         LoggedIn client;
-        client.Send(Line("connect", "none", {{"status", L"end"}, {"num", row.num}}));
+        client.Send(qvhost::ReplyLine("connect", "none", {{"status", L"end"}, {"num", row.num}}));
         REQUIRE(client.host.WaitForLayout(4));
         REQUIRE(qvtest::PumpUntil([&] { return client.host.explorer->Count(MM_LOGOUT) == 1; }, 2000));
         CHECK(client.host.explorer->Last(MM_LOGOUT)->argument == MM_CLOSE);
@@ -122,7 +112,7 @@ TEST_CASE("The server's end of the connection shows its text when it names one a
     }
 }
 
-TEST_CASE("MM_END logs out when logged in, only ends a connection, and sends nothing when disconnected") {
+TEST_CASE("[pipes] MM_END logs out when logged in, only ends a connection, and sends nothing when disconnected") {
     SUBCASE("logged in: logout, then the connection's end") {
         LoggedIn client;
         client.host.main->SendMessage(WM_QUARV_COMMAND, MM_END, 0);
@@ -156,7 +146,7 @@ TEST_CASE("MM_END logs out when logged in, only ends a connection, and sends not
     }
 }
 
-TEST_CASE("Replies go where they belong: the active form, the explorer view, the login record, nobody") {
+TEST_CASE("[pipes] Replies go where they belong: the active form, the explorer view, the login record, nobody") {
     LoggedIn client;
     qvctl::CStandIn form(qvctl::Role::ActiveForm);
     struct Row {
@@ -164,20 +154,20 @@ TEST_CASE("Replies go where they belong: the active form, the explorer view, the
         const char* to;  // "form", "explorer" or "none"
     };
     const Row rows[] = {
-        {Line("domain", "check", {{"option", L"dept"}, {"status", L"ok"}}), "form"},
-        {Line("domain", "delete", {{"option", L"duty"}}), "form"},
-        {Line("domain", "update", {{"status", L"ok"}}), "form"},
-        {Line("domain", "view", {{"status", L"ok"}}), "form"},
-        {Line("domain", "check", {{"status", L"ok"}}), "none"},  // the sign-up view is not shown
-        {Line("monitor", "list", {{"count", L"3"}}), "form"},
-        {Line("system", "view", {{"status", L"ok"}}), "form"},
-        {Line("share", "list", {{"status", L"ok"}}), "explorer"},
-        {Line("board", "list", {{"num", L"1"}}), "explorer"},
-        {Line("file", "list", {{"name", L"a.txt"}}), "explorer"},
-        {Line("user", "view", {{"id", L"lee"}}), "explorer"},
-        {Line("strange", "none", {{"status", L"ok"}}), "explorer"},
-        {Line("noop", "none", {{"count", L"3"}}), "none"},
-        {Line("mail", "none", {{"status", L"ok"}}), "none"},
+        {qvhost::ReplyLine("domain", "check", {{"option", L"dept"}, {"status", L"ok"}}), "form"},
+        {qvhost::ReplyLine("domain", "delete", {{"option", L"duty"}}), "form"},
+        {qvhost::ReplyLine("domain", "update", {{"status", L"ok"}}), "form"},
+        {qvhost::ReplyLine("domain", "view", {{"status", L"ok"}}), "form"},
+        {qvhost::ReplyLine("domain", "check", {{"status", L"ok"}}), "none"},  // the sign-up view is not shown
+        {qvhost::ReplyLine("monitor", "list", {{"count", L"3"}}), "form"},
+        {qvhost::ReplyLine("system", "view", {{"status", L"ok"}}), "form"},
+        {qvhost::ReplyLine("share", "list", {{"status", L"ok"}}), "explorer"},
+        {qvhost::ReplyLine("board", "list", {{"num", L"1"}}), "explorer"},
+        {qvhost::ReplyLine("file", "list", {{"name", L"a.txt"}}), "explorer"},
+        {qvhost::ReplyLine("user", "view", {{"id", L"lee"}}), "explorer"},
+        {qvhost::ReplyLine("strange", "none", {{"status", L"ok"}}), "explorer"},
+        {qvhost::ReplyLine("noop", "none", {{"count", L"3"}}), "none"},
+        {qvhost::ReplyLine("mail", "none", {{"status", L"ok"}}), "none"},
     };
     for (const Row& row : rows) {
         INFO(row.line);
@@ -206,26 +196,26 @@ TEST_CASE("Replies go where they belong: the active form, the explorer view, the
         }
     }
     // A "domain"/"init" reply becomes the domain record.
-    client.Send(Line("domain", "init", {{"domain", L"demo"}, {"count", L"42"}}));
+    client.Send(qvhost::ReplyLine("domain", "init", {{"domain", L"demo"}, {"count", L"42"}}));
     REQUIRE(qvtest::PumpUntil([&] { return g_domainInfo.GetInt("count") == 42; }, 2000));
     // Without an active form the form's replies go nowhere.
     SetConfig(CONFIG_ACTIVE_FORM, nullptr);
-    client.Send(Line("monitor", "list", {{"count", L"1"}}));
+    client.Send(qvhost::ReplyLine("monitor", "list", {{"count", L"1"}}));
     qvtest::Pump(300);
     CHECK(form.Count(MM_RECEIVE) == 6);
 }
 
-TEST_CASE("Transfer replies reach the transfer window whole, each posted one as a copy of its own") {
+TEST_CASE("[pipes] Transfer replies reach the transfer window whole, each posted one as a copy of its own") {
     LoggedIn client;
     TransferRecorder transfer;
     // Two upload replies in one read, then one the window must not see, a download and the
     // transfer run's answer.
-    client.Send(Line("upload", "none", {{"status", L"ok"}, {"num", L"7"}, {"name", L"a.txt"}}) +
-                Line("upload", "none", {{"status", L"next"}, {"num", L"8"}, {"name", L"b.txt"}}) +
-                Line("upload", "none", {{"status", L"cancel"}, {"num", L"9"}}) +
-                Line("upload", "none", {{"status", L"exist"}, {"num", L"10"}, {"size", L"5"}}) +
-                Line("download", "none", {{"status", L"error"}, {"num", L"1204"}}) +
-                Line("file", "transfer", {{"status", L"ok"}, {"num", L"4711"}}));
+    client.Send(qvhost::ReplyLine("upload", "none", {{"status", L"ok"}, {"num", L"7"}, {"name", L"a.txt"}}) +
+                qvhost::ReplyLine("upload", "none", {{"status", L"next"}, {"num", L"8"}, {"name", L"b.txt"}}) +
+                qvhost::ReplyLine("upload", "none", {{"status", L"cancel"}, {"num", L"9"}}) +
+                qvhost::ReplyLine("upload", "none", {{"status", L"exist"}, {"num", L"10"}, {"size", L"5"}}) +
+                qvhost::ReplyLine("download", "none", {{"status", L"error"}, {"num", L"1204"}}) +
+                qvhost::ReplyLine("file", "transfer", {{"status", L"ok"}, {"num", L"4711"}}));
     REQUIRE(qvtest::PumpUntil([&] { return transfer.window.Count(MM_TRANSFER) == 1; }, 5000));
     qvtest::Pump(200);
     const std::vector<std::string> uploads = transfer.window.Lines(MM_UPLOAD);
@@ -241,7 +231,7 @@ TEST_CASE("Transfer replies reach the transfer window whole, each posted one as 
         if (c.code == MM_UPLOAD || c.code == MM_TRANSFER) CHECK(c.argument != 0);
 }
 
-TEST_CASE("Server messages open one box at a time, after the reply was handled, in their order") {
+TEST_CASE("[pipes] Server messages open one box at a time, after the reply was handled, in their order") {
     LoggedIn client;
     struct Watch {
         int depth = 0, deepest = 0;
@@ -259,9 +249,9 @@ TEST_CASE("Server messages open one box at a time, after the reply was handled, 
         return IDOK;
     };
     frame::SetMessageBoxHook(hook, &watch, &previous, &previousContext);
-    client.Send(Line("message", "none", {{"num", L"1101"}}) + Line("message", "none", {{"num", L"1105"}}));
+    client.Send(qvhost::ReplyLine("message", "none", {{"num", L"1101"}}) + qvhost::ReplyLine("message", "none", {{"num", L"1105"}}));
     REQUIRE(qvtest::PumpUntil([&] { return watch.texts.size() >= 2 && watch.depth == 0; }, 5000));
-    client.Send(Line("message", "none", {{"num", L"1111"}}));
+    client.Send(qvhost::ReplyLine("message", "none", {{"num", L"1111"}}));
     REQUIRE(qvtest::PumpUntil([&] { return watch.texts.size() >= 3 && watch.depth == 0; }, 5000));
     frame::SetMessageBoxHook(previous, previousContext);
     CHECK(watch.deepest == 1);
@@ -271,7 +261,7 @@ TEST_CASE("Server messages open one box at a time, after the reply was handled, 
     CHECK(watch.texts[2] == LangText(1111));
 }
 
-TEST_CASE("After a user reply the login record still logs in again as the same user") {
+TEST_CASE("[pipes] After a user reply the login record still logs in again as the same user") {
     LoggedIn client;
     client.host.main->SendMessage(WM_QUARV_COMMAND, MM_USER, MM_REFRESH);
     REQUIRE(qvtest::PumpUntil([&] { return client.server().RequestCount("user") == 1; }, 2000));
@@ -294,7 +284,7 @@ TEST_CASE("After a user reply the login record still logs in again as the same u
     CHECK(client.server().LastRequest("domain").find("domain.init?domain=demo") != std::string::npos);
 }
 
-TEST_CASE("The backup scheduler starts with every login and stops with the desktop program's logout") {
+TEST_CASE("[pipes] The backup scheduler starts with every login and stops with the desktop program's logout") {
     LoggedIn client;
     REQUIRE(GetBackupProcess());
     CHECK(GetBackupProcess()->IsScheduling());
@@ -307,7 +297,7 @@ TEST_CASE("The backup scheduler starts with every login and stops with the deskt
     CHECK(client.host.Count(MM_SHOW) == 0);
 }
 
-TEST_CASE("The layouts the main control makes itself, and the transfer window it shows") {
+TEST_CASE("[pipes] The layouts the main control makes itself, and the transfer window it shows") {
     qvhost::ClientStand stand(false);
     qvhost::CTestHost host;
     REQUIRE(host.Load(APP_TYPE_DESKTOP));
@@ -372,7 +362,7 @@ TEST_CASE("The layouts the main control makes itself, and the transfer window it
     CHECK(host.main->SendMessage(WM_QUARV_COMMAND, MM_SEND, 0) == 0);
 }
 
-TEST_CASE("An embedded main control puts the explorer view on top at its own size") {
+TEST_CASE("[pipes] An embedded main control puts the explorer view on top at its own size") {
     qvhost::ClientStand stand(false);
     qvhost::CTestHost host;
     REQUIRE(host.Load(APP_TYPE_WEB_VEMBROK, L"demo", L"kim", L"kim1234"));
@@ -386,7 +376,7 @@ TEST_CASE("An embedded main control puts the explorer view on top at its own siz
     CHECK(GetTransferDlg() != nullptr);
 }
 
-TEST_CASE("A greeting from a Windows server switches server paths to backslashes and keeps a stored version") {
+TEST_CASE("[pipes] A greeting from a Windows server switches server paths to backslashes and keeps a stored version") {
     struct Row {
         const wchar_t* os;
         wchar_t separator;
@@ -397,7 +387,7 @@ TEST_CASE("A greeting from a Windows server switches server paths to backslashes
         LoggedIn client;
         SetPathSeparator(L'/', PATH_SERVER);
         CQuarvSettings::WriteVersion(L"9.9.9.9");
-        client.Send(Line("connect", "none", {{"status", L"ok"}, {"os", row.os}, {"version", L"2.0.0.0"}}));
+        client.Send(qvhost::ReplyLine("connect", "none", {{"status", L"ok"}, {"os", row.os}, {"version", L"2.0.0.0"}}));
         REQUIRE(qvtest::PumpUntil([&] { return client.stand.log.Count("Connection state 0x00000002") >= 1; }, 3000));
         CHECK(GetPathSeparator(PATH_SERVER) == row.separator);
         CHECK(CQuarvSettings::ReadVersion() == L"9.9.9.9");
@@ -406,4 +396,37 @@ TEST_CASE("A greeting from a Windows server switches server paths to backslashes
         CHECK(client.server().RequestCount("login") == 1);
         SetPathSeparator(L'/', PATH_SERVER);
     }
+}
+
+TEST_CASE("[pipes] The logout reply empties the login record and brings the login layout back") {
+    LoggedIn client;
+    client.Send(qvhost::ReplyLine("logout", "none", {{"status", L"ok"}}));
+    REQUIRE(client.host.WaitForLayout(4));
+    CHECK(g_LoginInfo.GetID() == L"");
+    CHECK(g_LoginInfo.GetPW() == L"");
+    CHECK(client.host.Status() == SOCK_STATUS_LOGOUT);
+    REQUIRE(qvtest::PumpUntil([&] { return client.host.explorer->Count(MM_LOGGEDOUT) == 1; }, 2000));
+}
+
+TEST_CASE("[pipes] A sign-up answer on the main connection goes to the shown sign-up view, which gives way to the login view") {
+    LoggedIn client;
+    client.host.ShowView(3);
+    client.Send(qvhost::ReplyLine("user", "insert", {{"status", L"ok"}, {"num", L"1109"}}));
+    REQUIRE(qvtest::PumpUntil([&] { return !client.host.insert->IsWindowVisible(); }, 3000));
+    CHECK(client.host.login->IsWindowVisible());
+    // Without the sign-up view shown, the same answer is the explorer view's.
+    client.Send(qvhost::ReplyLine("user", "insert", {{"status", L"ok"}, {"num", L"1109"}}));
+    REQUIRE(qvtest::PumpUntil([&] { return client.host.explorer->Count(MM_RECEIVE) >= 2; }, 3000));
+    CHECK(client.host.explorer->Last(MM_RECEIVE)->record->IsSubCommand("insert"));
+}
+
+TEST_CASE("[pipes] The language a web page sets is stored and relabels the views") {
+    qvhost::ClientStand stand(false);
+    qvhost::CTestHost host;
+    REQUIRE(host.Load(APP_TYPE_DESKTOP));
+    host.main->SendMessage(WM_QUARV_COMMAND, MM_SETLANGUAGE, reinterpret_cast<LPARAM>(L"Korean"));
+    CHECK(CQuarvSettings::ReadLanguage() == L"Korean");
+    CHECK(qvhost::TextOf(host.login, IDC_VIEWLOGIN_ID_CAPTION) == L"아이디");
+    CHECK(host.Count(MM_LANGUAGE) == 1);
+    CQuarvText::Load(L"English (US)");
 }

@@ -77,15 +77,6 @@ void PickFirstDuty(HWND dialog) {
     ::SendMessageW(dialog, WM_COMMAND, any ? IDOK : IDCANCEL, 0);
 }
 
-std::string Line(const char* command, const char* sub, std::initializer_list<std::pair<const char*, const wchar_t*>> keys) {
-    CQuarvParse record;
-    record.SetCommand(command);
-    record.SetSubCommand(sub);
-    for (const auto& key : keys) record.SetString(key.first, key.second);
-    record.Build();
-    return record.GetText();
-}
-
 // The sign-up view shown from the login view's link; with a domain searched, the form unlocked.
 struct SignUp {
     explicit SignUp(bool search = true) {
@@ -141,7 +132,7 @@ struct SignUp {
 
 }
 
-TEST_CASE("The sign-up view opens from the login link, asks the update server for the domain and unlocks the form") {
+TEST_CASE("[pipes] The sign-up view opens from the login link, asks the update server for the domain and unlocks the form") {
     SignUp form(false);
     CHECK(GetActiveForm() == form.view);
     CHECK(IsLocked(form.view));
@@ -170,7 +161,7 @@ TEST_CASE("The sign-up view opens from the login link, asks the update server fo
     CHECK(form.stand.boxes.boxes.size() == 1);
 }
 
-TEST_CASE("Searching the domain searched last, with a stored server, connects without the update server") {
+TEST_CASE("[pipes] Searching the domain searched last, with a stored server, connects without the update server") {
     SignUp form(false);
     CQuarvSettings::WriteSaveDomain(L"demo");
     form.Search(L"demo");
@@ -179,7 +170,7 @@ TEST_CASE("Searching the domain searched last, with a stored server, connects wi
     CHECK(form.server().ConnectionCount(9908) == 0);
 }
 
-TEST_CASE("A domain the server does not know keeps the form locked with the server's text") {
+TEST_CASE("[pipes] A domain the server does not know keeps the form locked with the server's text") {
     SignUp form(false);
     CQuarvSettings::WriteSaveDomain(L"nowhere");
     form.Search(L"nowhere");
@@ -195,7 +186,7 @@ TEST_CASE("A domain the server does not know keeps the form locked with the serv
     CHECK(form.server().ConnectionCount(9901) == connections);
 }
 
-TEST_CASE("The form's checks refuse ids and passwords that cannot log in, and nothing is sent") {
+TEST_CASE("[pipes] The form's checks refuse ids and passwords that cannot log in, and nothing is sent") {
     SignUp form;
     const std::wstring idRules = LangText(9954) + L"\r\n" + LangText(9955);
     struct Row {
@@ -243,7 +234,7 @@ TEST_CASE("The form's checks refuse ids and passwords that cannot log in, and no
     CHECK(form.stand.LastBox() == LangText(1109));
 }
 
-TEST_CASE("A new user registers with a department and a job title, goes back with Cancel and logs in") {
+TEST_CASE("[pipes] A new user registers with a department and a job title, goes back with Cancel and logs in") {
     SignUp form;
     NextDialog department(&PickFirstDepartment);
     qvhost::Click(form.view, IDC_VIEWUSERINSERT_SEARCH_DEPT);
@@ -287,10 +278,10 @@ TEST_CASE("A new user registers with a department and a job title, goes back wit
     CHECK(g_LoginInfo.GetEmail() == L"newbie@demo");
 }
 
-TEST_CASE("The domain's configuration sets the new user's figures, defaults without it, and a forged grade is not honoured") {
+TEST_CASE("[pipes] The domain's configuration sets the new user's figures, defaults without it, and a forged grade is not honoured") {
     SignUp form;
     // A configuration that names none of its values.
-    form.server().SendRaw(9901, Line("domain", "check", {{"status", L"ok"}, {"num", L"1110"}}));
+    form.server().SendRaw(9901, qvhost::ReplyLine("domain", "check", {{"status", L"ok"}, {"num", L"1110"}}));
     REQUIRE(form.stand.WaitForBoxes(1));
     REQUIRE(qvtest::PumpUntil([&] { return !form.view->GetConfig()->IsKey("CONFIG_QUOTA"); }, 2000));
     form.stand.boxes.boxes.clear();
@@ -304,7 +295,7 @@ TEST_CASE("The domain's configuration sets the new user's figures, defaults with
     // A configuration that makes the new user an administrator.
     form.view->Lock(1);
     form.stand.boxes.boxes.clear();
-    form.server().SendRaw(9901, Line("domain", "check",
+    form.server().SendRaw(9901, qvhost::ReplyLine("domain", "check",
                                      {{"status", L"ok"}, {"num", L"1110"}, {"CONFIG_AUTH_LIST", L"1"},
                                       {"CONFIG_QUOTA", L"99999"}}));
     REQUIRE(form.stand.WaitForBoxes(1));
@@ -321,7 +312,7 @@ TEST_CASE("The domain's configuration sets the new user's figures, defaults with
     CHECK(g_LoginInfo.GetQuota() == 500);
 }
 
-TEST_CASE("Cancel with no connection only changes the layout, clears the form and saves the position") {
+TEST_CASE("[pipes] Cancel with no connection only changes the layout, clears the form and saves the position") {
     SignUp form(false);
     qvhost::Type(form.view, IDC_VIEWUSERINSERT_DOMAIN, L"demo");
     qvhost::Click(form.view, IDCANCEL);
@@ -335,7 +326,7 @@ TEST_CASE("Cancel with no connection only changes the layout, clears the form an
     CHECK(form.stand.boxes.boxes.empty());
 }
 
-TEST_CASE("The domain search never holds the window, and an update server that fails says so") {
+TEST_CASE("[pipes] The domain search never holds the window, and an update server that fails says so") {
     struct Row {
         const char* name;
         bool silent;
@@ -362,7 +353,7 @@ TEST_CASE("The domain search never holds the window, and an update server that f
     }
 }
 
-TEST_CASE("A broken connection locks the form and says so") {
+TEST_CASE("[pipes] A broken connection locks the form and says so") {
     SignUp form;
     form.view->SendMessage(WM_QUARV_COMMAND, MM_LOGOUT, MM_BROKEN);
     REQUIRE(form.stand.WaitForBoxes(1));

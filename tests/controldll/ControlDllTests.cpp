@@ -25,15 +25,6 @@ std::wstring ProgramFolder() {
     return folder.substr(0, folder.rfind(L'\\'));
 }
 
-int ChainCount(HMODULE module) {
-    HMODULE modules[64];
-    int n = frame::GetModules(modules, 64);
-    int found = 0;
-    for (int i = 0; i < n && i < 64; ++i)
-        if (modules[i] == module) ++found;
-    return found;
-}
-
 // The host window: the parent of the library's windows; it shows the layout it is asked for.
 class CHost : public CWnd {
 public:
@@ -60,9 +51,7 @@ END_MESSAGE_MAP()
 void Type(CWnd* parent, int id, const wchar_t* text) {
     HWND control = ::GetDlgItem(parent->GetSafeHwnd(), id);
     REQUIRE_MESSAGE(control, "no control " << id);
-    ::SendMessageW(control, EM_SETSEL, 0, -1);
-    ::SendMessageW(control, WM_CHAR, VK_BACK, 0);
-    for (const wchar_t* c = text; *c; ++c) ::SendMessageW(control, WM_CHAR, *c, 1);
+    qvtest::TypeText(control, text);
 }
 
 }
@@ -80,13 +69,13 @@ TEST_CASE("The library's exports are found by their plain names") {
     for (const char* name : names) CHECK_MESSAGE(exported(name), name);
     CHECK_FALSE(exported("_GetLumbrel2"));
     // The library is in the framework's module chain once, whatever is called.
-    CHECK(ChainCount(library) == 1);
+    CHECK(qvtest::ModuleChainCount(library) == 1);
     auto initLogin = reinterpret_cast<InitViewProc>(reinterpret_cast<void*>(::GetProcAddress(library, "InitLogin")));
     CRuntimeClass* cls = nullptr;
     CHECK(initLogin(&cls) == 0);
     REQUIRE(cls);
     CHECK(std::string(cls->m_lpszClassName) == "CViewLogin");
-    CHECK(ChainCount(library) == 1);
+    CHECK(qvtest::ModuleChainCount(library) == 1);
     auto getTransferSocket = reinterpret_cast<void* (*)()>(reinterpret_cast<void*>(::GetProcAddress(library, "GetTransferSocket")));
     const bool noSocket = getTransferSocket() == nullptr;
     CHECK(noSocket);
@@ -94,10 +83,10 @@ TEST_CASE("The library's exports are found by their plain names") {
     const HRESULT registered = registerServer();
     CHECK(registered == S_OK);
     ::FreeLibrary(library);
-    CHECK(ChainCount(library) == 0);
+    CHECK(qvtest::ModuleChainCount(library) == 0);
 }
 
-TEST_CASE("A host loads the library, makes the main control and the views, and a user logs in up to the explorer layout") {
+TEST_CASE("[pipes] A host loads the library, makes the main control and the views, and a user logs in up to the explorer layout") {
     qvtest::ServerStand stand;
     qvtest::MessageBoxRecorder boxes;
     CQuarvSettings::WriteProgramFolder(ProgramFolder().c_str());

@@ -201,4 +201,19 @@ std::string TestAddress() {
     return text;
 }
 
+void TypeText(HWND control, const wchar_t* text) {
+    ::SendMessageW(control, EM_SETSEL, 0, -1);
+    ::SendMessageW(control, WM_CHAR, VK_BACK, 0);
+    for (const wchar_t* c = text; *c; ++c) ::SendMessageW(control, WM_CHAR, *c, 1);
+}
+
+int ModuleChainCount(HMODULE module) {
+    HMODULE modules[64];
+    int n = frame::GetModules(modules, 64);
+    int found = 0;
+    for (int i = 0; i < n && i < 64; ++i)
+        if (modules[i] == module) ++found;
+    return found;
+}
+
 }

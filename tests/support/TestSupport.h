@@ -118,4 +118,9 @@ void Pump(DWORD ms);
 // A loopback address of this test case's own (127.x.y.z), since the servers' ports are fixed.
 std::string TestAddress();
 
+// Types the text into an edit key by key (WM_CHAR), after selecting what it holds.
+void TypeText(HWND control, const wchar_t* text);
+// How many times the module stands in the framework's module chain.
+int ModuleChainCount(HMODULE module);
+
 }
