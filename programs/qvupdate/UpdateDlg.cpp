@@ -111,11 +111,9 @@ BOOL CUpdateDlg::OnInitDialog() {
     }
 
     m_socket.reset(new CQuarvSocket(this));
+    m_socket->SetReceiveTimeout(60000);
     int result = m_socket->Create();
-    if (result >= 0) {
-        m_socket->SetReceiveTimeout(60000);
-        result = m_socket->ConnectUpdate();
-    }
+    if (result >= 0) result = m_socket->ConnectUpdate();
     // An asynchronous connect reports WSAEWOULDBLOCK and ends with FD_CONNECT.
     if (result < 0 && result != -WSAEWOULDBLOCK) {
         CString line;

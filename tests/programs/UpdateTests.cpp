@@ -363,6 +363,25 @@ TEST_CASE("[machine] without install.ProgramFolder nothing is asked or fetched o
     CHECK(stand.UpdateFailed() == "(none)");
 }
 
+TEST_CASE("[machine] an update server that refuses the connection or closes it unanswered is reported and lumbrel goes on") {
+    for (bool refuse : {true, false}) {
+        INFO((refuse ? "refused" : "closed"));
+        UpdateStand stand;
+        stand.ServeSigned();
+        if (refuse) stand.server.SetRefuseUpdate(true);
+        else stand.Answer(devserver::UpdateAnswer::Close);
+        Updater updater(L"-t=1");
+        REQUIRE(updater.WaitText(IDC_UPDATE_FILE_LABEL, "The update server cannot be reached.", 30000));
+        CHECK(updater.Text(IDOK) == "Close");
+        CHECK_FALSE(stand.LumbrelStarted());
+        updater.ClickButton();
+        CHECK(updater.WaitExit(15000) == 0);
+        CHECK(stand.WaitLumbrel());
+        CHECK(stand.UpdateFailed() == "Y");
+        CHECK(stand.server.RequestCount("web:/download/update.php?type=x64&dir=lumbrel") == 0);
+    }
+}
+
 TEST_CASE("[machine] one updater at a time: a second start ends at once and leaves the first alone") {
     UpdateStand stand;
     stand.ServeSigned();
