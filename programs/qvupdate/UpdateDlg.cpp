@@ -1,5 +1,6 @@
 #include "programs/qvupdate/UpdateDlg.h"
 #include "programs/qvupdate/resource.h"
+#include "common/InstallJournal.h"
 #include "common/InstallValues.h"
 #include "common/Log.h"
 #include "common/PathUtil.h"
@@ -386,6 +387,9 @@ void CUpdateDlg::Finish(LPARAM) {
             WriteLog(kLogLevel, L"[E] Update failed: %s.", line.GetString());
             m_outcome = OUTCOME_FAILED;
             m_nFailureText = BUILTIN_NOT_INSTALLED;
+            // A setup killed half-way leaves its journal: what it swapped in goes back now, not
+            // only at the next start of lumbrel (a web-page update starts none).
+            if (code != STILL_ACTIVE) UndoSetup();
         }
     }
     UpdateProgress();
@@ -398,6 +402,13 @@ void CUpdateDlg::Finish(LPARAM) {
         return;
     }
     EndUpdater(IDOK);
+}
+
+void CUpdateDlg::UndoSetup() {
+    std::wstring log;
+    const int undone = UndoLeftJournal(m_strProgramFolder.GetString(), &log);
+    if (undone > 0) WriteLog(kLogLevel, L"[M] After the failed setup: %s.", log.c_str());
+    else if (undone < 0) WriteLog(kLogLevel, L"[E] After the failed setup: %s.", log.c_str());
 }
 
 void CUpdateDlg::ShowFailure() {

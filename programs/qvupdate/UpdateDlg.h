@@ -102,6 +102,8 @@ private:
     void Fail(int textNumber, LPCWSTR logLine);
     void Finish(LPARAM argument);
     void ShowFailure();
+    // Puts back what a failed setup left swapped in the installation folder.
+    void UndoSetup();
     // Ends every thread and closes the socket; the private folder goes once no setup runs in it.
     void StopWork();
     void EndUpdater(int result);

@@ -6,6 +6,7 @@
 #include "common/InstallJournal.h"
 #include "common/PackageCheck.h"
 #include "common/QuarvSettings.h"
+#include <tlhelp32.h>
 
 using namespace qvupd;
 using qvtest::Narrow;
@@ -326,6 +327,56 @@ TEST_CASE("[machine] an install left half-way is undone before the next one") {
     CHECK_MESSAGE(stand.Logged("A left install: "), stand.log.Text());
     qvtest::FileTree after = stand.Installed();
     CHECK_MESSAGE((after == WithPayload(before)), qvtest::TreeNames(after));
+}
+
+namespace {
+
+// The package the updater started, found among its child processes by its file name.
+DWORD SetupProcess(DWORD updater, const wchar_t* name) {
+    CKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry))
+        if (entry.th32ParentProcessID == updater && _wcsicmp(entry.szExeFile, name) == 0) return entry.th32ProcessID;
+    return 0;
+}
+
+}
+
+TEST_CASE("[machine] a package killed half-way while the updater waits has every swapped file put back at once") {
+    UpdateStand stand;
+    stand.Serve(StubPackage());
+    StubOptions stub(L"-wait=60000");
+    REQUIRE(qvtest::WriteBytes(stand.install + L"\\extra.txt", {'o', 'l', 'd'}));
+    qvtest::FileTree before = stand.Installed();
+    // From a web page: no lumbrel starts that would undo it later.
+    Updater updater(L"-t=4");
+    DWORD setup = 0;
+    REQUIRE(qvtest::PumpUntil([&] { return (setup = SetupProcess(updater.Id(), L"setup_lumbrelUx64.exe")) != 0; }, 30000));
+    {
+        // What the package had done when it was killed: one file swapped in, the next not yet.
+        static const char kNew[] = "new";
+        CInstallJournal half(stand.install);
+        half.AddData(L"extra.txt", kNew, 3);
+        half.AddData(L"more.txt", kNew, 3);
+        half.SetStepHook(&StopAfterFirst, nullptr);
+        REQUIRE(half.Install() == INSTALL_E_ABANDONED);
+    }
+    REQUIRE(stand.Installed() != before);
+    CKernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, setup));
+    REQUIRE(process);
+    REQUIRE(TerminateProcess(process.Get(), 9));
+
+    REQUIRE(updater.WaitText(IDC_UPDATE_FILE_LABEL, kNotInstalled, 30000));
+    CHECK(stand.Logged("The setup ended with 9."));
+    CHECK_MESSAGE(stand.Logged("After the failed setup: an unfinished install of "), stand.log.Text());
+    // Put back before the window tells, and nothing else touched.
+    qvtest::FileTree after = stand.Installed();
+    CHECK_MESSAGE((after == before), qvtest::TreeNames(after));
+    updater.ClickButton();
+    CHECK(updater.WaitExit(15000) == 0);
+    CHECK_FALSE(stand.LumbrelStarted());
 }
 
 TEST_CASE("[machine] a marker the setup never removes ends the wait after 60 seconds") {
