@@ -30,6 +30,7 @@ public:
 
 BEGIN_MESSAGE_MAP(CUpdateDlg, CDialog)
     ON_WM_SYSCOMMAND()
+    ON_WM_SHOWWINDOW()
     ON_WM_QUERYDRAGICON()
     ON_WM_ERASEBKGND()
     ON_WM_LBUTTONDOWN()
@@ -86,7 +87,8 @@ BOOL CUpdateDlg::OnInitDialog() {
     m_texts.FillBuiltinTexts();
     SetWindowText(m_texts.GetText(9000) + (IsWebMode() ? L" Download........" : L" Update........"));
 
-    m_labelColor = IsWebMode() ? RGB(64, 64, 64) : g_skin.GetColor(4020);
+    // Without an installation there is no skin either: the dark labels of the web modes.
+    m_labelColor = IsWebMode() || m_strProgramFolder.IsEmpty() ? RGB(64, 64, 64) : g_skin.GetColor(4020);
     for (int i = 0; i < 4; ++i) {
         AttachDialogItem(m_labels[i], this, IDC_UPDATE_FILE_LABEL + i);
         m_labels[i].SetTransparent(true).SetTextColor(m_labelColor);
@@ -108,7 +110,7 @@ BOOL CUpdateDlg::OnInitDialog() {
     if (m_strProgramFolder.IsEmpty()) {
         // Nothing could be installed, and no lumbrel is known to start again.
         Fail(BUILTIN_NO_FOLDER, L"install.ProgramFolder is not set: nothing is installed or started");
-        return TRUE;
+        return FALSE;  // the focus is on the button
     }
 
     m_socket.reset(new CQuarvSocket(this));
@@ -120,7 +122,7 @@ BOOL CUpdateDlg::OnInitDialog() {
         CString line;
         line.Format(L"the update server cannot be reached (%d)", result);
         Fail(BUILTIN_NO_SERVER, line);
-        return TRUE;
+        return FALSE;
     }
     m_socket->SetStatus(SOCK_STATUS_CONNECTED);
     return TRUE;
@@ -133,6 +135,14 @@ void CUpdateDlg::OnSysCommand(UINT id, LPARAM) {
         return;
     }
     Default();
+}
+
+void CUpdateDlg::OnShowWindow(BOOL show, UINT) {
+    Default();
+    // A failure told before the first showing: the activation that follows would put the focus
+    // into the log, so the button takes it once the window is up.
+    if (show && m_outcome == OUTCOME_FAILED)
+        PostMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_button.GetSafeHwnd()), TRUE);
 }
 
 HCURSOR CUpdateDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
@@ -426,6 +436,8 @@ void CUpdateDlg::ShowFailure() {
             SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + grow, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         log->ShowWindow(SW_SHOW);
     }
+    // The log is read, not typed in: the focus stays on the button that closes.
+    GotoDlgCtrl(&m_button);
     // Last: the reason above the bars tells that the window is complete.
     SetLabel(0, text);
 }

@@ -75,6 +75,7 @@ protected:
     void OnCancel() override;
 
     afx_msg void OnSysCommand(UINT id, LPARAM lParam);
+    afx_msg void OnShowWindow(BOOL show, UINT status);
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);

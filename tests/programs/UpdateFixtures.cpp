@@ -145,6 +145,13 @@ int Updater::BarRange(int id) { return static_cast<int>(Ask(Control(id), PBM_GET
 bool Updater::IsVisible(int id) { return IsWindowVisible(Control(id)) != FALSE; }
 bool Updater::IsEnabled(int id) { return IsWindowEnabled(Control(id)) != FALSE; }
 
+bool Updater::HasFocus(int id) {
+    HWND control = Control(id);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    return control && GetGUIThreadInfo(GetWindowThreadProcessId(control, nullptr), &info) && info.hwndFocus == control;
+}
+
 void Updater::ClickButton() {
     HWND button = Control(IDOK);
     REQUIRE(button);

@@ -68,6 +68,8 @@ public:
     int BarRange(int id);
     bool IsVisible(int id);
     bool IsEnabled(int id);
+    // The control holds the keyboard focus of the updater's window.
+    bool HasFocus(int id);
     // Presses and releases the mouse on the button.
     void ClickButton();
     // Waits until the control's text holds the text.

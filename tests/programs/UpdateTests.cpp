@@ -132,7 +132,7 @@ TEST_CASE("[machine] packages: a signed one installs and one that fails its chec
         {"announced at 5 GiB", signedPackage, false, false, kFiveGiB, static_cast<int>(kFiveGiB >> 2)},
     };
     for (const Row& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         UpdateStand stand;
         stand.Serve(row.served);
         std::vector<BYTE> announcedBytes = row.announcedOther ? Package(L"unsigned") : row.served;
@@ -169,6 +169,7 @@ TEST_CASE("[machine] packages: a signed one installs and one that fails its chec
         CHECK_MESSAGE(status.find(kRefused) != std::string::npos, status);
         CHECK_MESSAGE(status.find("5. ") == std::string::npos, status);
         CHECK(updater.Text(IDOK) == "Close");
+        CHECK(updater.HasFocus(IDOK));
         CHECK(updater.BarRange(IDC_UPDATE_FILE_BAR) == (row.barRange ? row.barRange : static_cast<int>(announcedSize)));
         CHECK(updater.BarRange(IDC_UPDATE_TOTAL_BAR) == (row.barRange ? row.barRange : static_cast<int>(announcedSize)));
         CHECK(updater.Text(IDC_UPDATE_FILE_BYTES) == SizeText(static_cast<long long>(row.served.size())) + "/" + SizeText(announcedSize));
@@ -205,7 +206,7 @@ TEST_CASE("[machine] a download that is not answered 200 or ends before its leng
         {"cut short", cut, "The package was not downloaded: "},
     };
     for (const Row& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         UpdateStand stand;
         stand.ServeSigned();
         stand.server.SetWebFault(row.fault);
@@ -406,6 +407,8 @@ TEST_CASE("[machine] without install.ProgramFolder nothing is asked or fetched o
     REQUIRE(updater.WaitText(IDC_UPDATE_FILE_LABEL, "No installation folder is set.", 15000));
     // Told before the window first shows.
     CHECK(qvtest::PumpUntil([&] { return updater.IsVisible(IDC_UPDATE_STATUS); }, 5000));
+    // Enter closes: the focus is on the button, not in the log.
+    CHECK(qvtest::PumpUntil([&] { return updater.HasFocus(IDOK); }, 5000));
     CHECK(stand.server.ConnectionCount(9908) == 0);
     CHECK(stand.Logged("install.ProgramFolder is not set"));
     updater.ClickButton();
@@ -416,7 +419,7 @@ TEST_CASE("[machine] without install.ProgramFolder nothing is asked or fetched o
 
 TEST_CASE("[machine] an update server that refuses the connection or closes it unanswered is reported and lumbrel goes on") {
     for (bool refuse : {true, false}) {
-        INFO((refuse ? "refused" : "closed"));
+        INFO(std::string(refuse ? "refused" : "closed"));
         UpdateStand stand;
         stand.ServeSigned();
         if (refuse) stand.server.SetRefuseUpdate(true);
