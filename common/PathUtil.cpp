@@ -123,18 +123,23 @@ LONGLONG GetFileSize64(LPCWSTR path) {
 }
 
 namespace {
-// FileExists, with the error of the open for the log line.
+// FileExists, with the error for the log line (183 when the file is there). The attributes are read,
+// not the file opened: an open without sharing fails while any other program reads the file, and an
+// open that creates leaves a moment in which a missing file exists.
 int Exists(LPCWSTR path, DWORD* error) {
     *error = 0;
     if (!path || !*path) return 0;
-    CKernelHandle file(CreateFileW(path, 0, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    *error = GetLastError();
-    bool existed = file && *error == ERROR_ALREADY_EXISTS;
-    if (file && !existed) {
-        file.Reset();
-        DeleteFileW(path);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
+        *error = GetLastError();
+        return 0;
     }
-    return existed ? 1 : 0;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        *error = ERROR_ACCESS_DENIED;  // a folder is not a file, as the open of one would report
+        return 0;
+    }
+    *error = ERROR_ALREADY_EXISTS;
+    return 1;
 }
 }
 

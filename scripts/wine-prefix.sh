@@ -12,19 +12,32 @@ register_icon_files() {
   wineserver -w
   touch "$prefix/.qv-icofile"
 }
-# The dialogs' font is "굴림", which the prefix lacks: Wine draws them with DejaVu Sans, which has
-# no Hangul or Han glyphs. WenQuanYi Micro Hei (fonts-wqy-microhei) is linked behind it for those,
-# leaving the metrics of the dialogs as they are.
+# Windows links its dialog fonts to the system's Korean and Chinese fonts; the prefix's links name
+# fonts it lacks, so such texts would show as boxes. Tahoma (the dialogs' font) is linked to the
+# packaged WenQuanYi Micro Hei (fonts-wqy-microhei) as well; the Korean-made templates name "굴림",
+# which the prefix lacks too, and its stand-in DejaVu Sans (plain and bold) has no Hangul: they get
+# the same link, the dialogs' metrics staying as they are. In both registry views (the 32-bit
+# programs read their own); added to older prefixes too.
 link_cjk_font() {
-  [ -f "$prefix/.qv-fontlink" ] && return 0
-  if [ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ]; then
-    for face in 'DejaVu Sans' 'DejaVu Sans Bold'; do
-      "$wine64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
-        /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
+  [ -f "$prefix/.qv-cjkfont3" ] && return 0
+  local font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+  local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' links face view
+  [ -f "$font" ] || return 0
+  cp -f "$font" "$prefix/drive_c/windows/Fonts/"
+  for view in 64 32; do
+    links=$(/usr/lib/wine/wine64 reg query "$key" /v Tahoma /reg:$view 2>/dev/null | awk -F'REG_MULTI_SZ    ' 'NF > 1 { print $2 }' | tr -d '\r')
+    case "$links" in
+      *wqy-microhei*) ;;
+      *) /usr/lib/wine/wine64 reg add "$key" /v Tahoma /t REG_MULTI_SZ /d "${links:+$links\\0}wqy-microhei.ttc,WenQuanYi Micro Hei" \
+           /f /reg:$view >/dev/null 2>&1 ;;
+    esac
+    for face in '굴림' 'Gulim' 'DejaVu Sans' 'DejaVu Sans Bold'; do
+      /usr/lib/wine/wine64 reg add "$key" /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f \
+        /reg:$view >/dev/null 2>&1
     done
-    wineserver -w
-  fi
-  touch "$prefix/.qv-fontlink"
+  done
+  wineserver -w
+  touch "$prefix/.qv-cjkfont" "$prefix/.qv-fontlink" "$prefix/.qv-cjkfont3"
 }
 if [ -f "$prefix/.qv-ready" ]; then register_icon_files; link_cjk_font; exit 0; fi
 mkdir -p "$prefix"

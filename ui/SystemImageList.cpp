@@ -15,9 +15,9 @@ HIMAGELIST ShellList(LPCITEMIDLIST desktop, BOOL small) {
 }
 
 // The icon index SHGetFileInfo reports with SHGFI_ICON; the icon it made is destroyed at once.
-int IconIndex(LPCWSTR pathOrPidl, UINT flags) {
+int IconIndex(LPCWSTR pathOrPidl, UINT flags, DWORD attributes = 0) {
     SHFILEINFOW info{};
-    if (!::SHGetFileInfoW(pathOrPidl, 0, &info, sizeof(info), flags | SHGFI_ICON)) return 0;
+    if (!::SHGetFileInfoW(pathOrPidl, attributes, &info, sizeof(info), flags | SHGFI_ICON)) return 0;
     if (info.hIcon) ::DestroyIcon(info.hIcon);
     return info.iIcon;
 }
@@ -63,6 +63,19 @@ int CSystemImageList::GetIcon(int csidl) {
 CString CSystemImageList::GetType(const CString& path, int) {
     SHFILEINFOW info{};
     if (!::SHGetFileInfoW(path, 0, &info, sizeof(info), SHGFI_TYPENAME)) return CString();
+    return CString(info.szTypeName);
+}
+
+int CSystemImageList::GetIconOfName(const CString& name, BOOL folder, BOOL open) {
+    UINT flags = SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON | (folder && open ? SHGFI_OPENICON : 0);
+    return IconIndex(name, flags, folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
+}
+
+CString CSystemImageList::GetTypeOfName(const CString& name, BOOL folder) {
+    SHFILEINFOW info{};
+    if (!::SHGetFileInfoW(name, folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
+                          SHGFI_USEFILEATTRIBUTES | SHGFI_TYPENAME))
+        return CString();
     return CString(info.szTypeName);
 }
 

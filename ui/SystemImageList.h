@@ -24,6 +24,10 @@ public:
     int GetIcon(int csidl);
     // The shell's type text of a path; empty when the shell has none.
     CString GetType(const CString& path, int unused = 0);
+    // The small icon index and the type text of an entry known only by its name and kind (a server
+    // entry): nothing on disk is looked at or made, so any name is safe here.
+    int GetIconOfName(const CString& name, BOOL folder, BOOL open = FALSE);
+    CString GetTypeOfName(const CString& name, BOOL folder);
     // The icon of a folder, taken from the user's application-data folder.
     int GetFolderIcon(BOOL open);
     int GetDriverIcon(int unused = 0);      // the network

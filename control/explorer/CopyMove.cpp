@@ -2,6 +2,7 @@
 #include "control/explorer/CopyMoveRes.h"
 #include "control/main/WindowRegistry.h"
 #include "control/transfer/FileExistsDialog.h"
+#include "control/transfer/ServerCopyRequest.h"
 #include "control/transfer/TransferDlg.h"
 #include "control/transfer/TransferItem.h"
 #include "common/CommandCodes.h"
@@ -20,7 +21,10 @@ const UINT kLogLevel = 0x4200;
 // The dialog whose queue runs, if any: the receiver of the copy and move replies until it ends.
 CCopyMove* s_running = nullptr;
 
-int BarUnits(LONGLONG bytes) { return static_cast<int>(std::min<LONGLONG>(std::max<LONGLONG>(bytes, 0) >> 8, INT_MAX)); }
+// The bar counts in units of 256 bytes, a part unit as one: a small file fills it at its end too.
+int BarUnits(LONGLONG bytes) {
+    return static_cast<int>(std::min<LONGLONG>((std::max<LONGLONG>(bytes, 0) + 255) >> 8, INT_MAX));
+}
 
 }
 
@@ -30,7 +34,7 @@ CWnd* GetCopyMoveReceiver() {
 }
 
 BEGIN_MESSAGE_MAP(CCopyMove, CDialog)
-    ON_MESSAGE(WM_QUARV_COMMAND, OnQuarvCommandMessage)
+    ON_MESSAGE(WM_QUARV_COMMAND, OnQuarvCommand)
 END_MESSAGE_MAP()
 
 CCopyMove::CCopyMove(CWnd* owner)
@@ -41,16 +45,13 @@ CCopyMove::~CCopyMove() {
     if (s_running == this) s_running = nullptr;
 }
 
-void CCopyMove::DoDataExchange(CDataExchange* dx) {
-    CDialog::DoDataExchange(dx);
-    DDX_Control(dx, IDC_COPYMOVE_COUNT, m_lblCount);
-    DDX_Control(dx, IDC_COPYMOVE_SOURCE, m_lblSource);
-    DDX_Control(dx, IDC_COPYMOVE_TARGET, m_lblTarget);
-    DDX_Control(dx, IDC_COPYMOVE_PROGRESS, m_progress);
-}
-
 BOOL CCopyMove::OnInitDialog() {
     CDialog::OnInitDialog();
+    // The count, the item, where it goes and its bar.
+    m_lblCount.SubclassDlgItem(IDC_COPYMOVE_COUNT, this);
+    m_lblSource.SubclassDlgItem(IDC_COPYMOVE_SOURCE, this);
+    m_lblTarget.SubclassDlgItem(IDC_COPYMOVE_TARGET, this);
+    m_progress.SubclassDlgItem(IDC_COPYMOVE_PROGRESS, this);
     m_pSocket = GetMainSocket();
     CQuarvSettings settings;
     m_nDupCopy = m_nDupMove = static_cast<DWORD>(settings.GetTransferServerDup());
@@ -75,15 +76,6 @@ CQuarvFile* CCopyMove::GetQueueItem(int index) const { return ItemAt(index); }
 void CCopyMove::SendToMain(WPARAM code, LPARAM argument) {
     CWnd* main = GetMainControl();
     if (main && main->GetSafeHwnd()) main->SendMessage(WM_QUARV_COMMAND, code, argument);
-}
-
-LRESULT CCopyMove::OnQuarvCommandMessage(WPARAM code, LPARAM argument) {
-    try {
-        return OnQuarvCommand(code, argument);
-    } catch (...) {
-        WriteLog(kLogLevel, L"[E] The copy and move dialog failed on command %d.", static_cast<int>(code));
-        return 0;
-    }
 }
 
 LRESULT CCopyMove::OnQuarvCommand(WPARAM code, LPARAM argument) {
@@ -150,28 +142,7 @@ bool CCopyMove::OnStart() {
         WriteLog(kLogLevel, L"CCopyMove::OnStart Socket Status = %08x.", static_cast<unsigned>(m_pSocket->GetStatus()));
     }
     // As the transfer window asks: overwrite and resume only when the policy says so.
-    const DWORD policy = move ? m_nDupMove : m_nDupCopy;
-    m_request.SetCommand("file");
-    m_request.SetSubCommand(move ? "move" : "copy");
-    if (!move) m_request.SetFlag(item->m_nFlag);
-    if (policy & DUP_OVERWRITE) {
-        m_request.SetString("status", L"exist");
-        m_request.SetString("option", L"over");
-    } else if (policy & DUP_RESUME) {
-        m_request.SetString("status", L"exist");
-        m_request.SetString("option", L"join");
-    } else {
-        m_request.SetString("status", L"start");
-    }
-    item->optionSent = (policy & (DUP_OVERWRITE | DUP_RESUME)) != 0;
-    m_request.SetString("name", item->m_szName);
-    m_request.SetInt64("size", item->m_nSize);
-    m_request.SetString("path", item->m_szPath);
-    m_request.SetString("target", item->m_szTarget);
-    m_request.SetString("type", (item->m_nFlags & ITEM_FILE) ? L"F" : L"D");
-    m_request.SetString("spath", item->m_szSPath);
-    m_request.SetString("sid", item->m_szSID);
-    m_request.Build();
+    item->optionSent = BuildServerCopyRequest(m_request, *item, move, move ? m_nDupMove : m_nDupCopy);
     m_bOutstanding = true;
     SendMessage(WM_QUARV_COMMAND, MM_SEND, reinterpret_cast<LPARAM>(&m_request));
     return true;
@@ -204,6 +175,15 @@ void CCopyMove::Advance() {
     if (m_nPosition >= static_cast<int>(m_queue.size())) m_nPosition = -1;
 }
 
+// The item at the position is done with: its progress drawn, the next one asked for.
+void CCopyMove::Finished() {
+    ShowProgress(true);
+    m_bOutstanding = false;
+    m_nCurrent = -1;
+    Advance();
+    OnNext();
+}
+
 void CCopyMove::EndItem(CTransferItem* item, DWORD state) {
     if (item) item->SetStatus(state);
     m_bOutstanding = false;
@@ -221,11 +201,7 @@ void CCopyMove::OnReply(CQuarvParse* record, bool move) {
         if (record->Check("status", L"end")) {
             if (item) item->SetStatus(ITEM_MAKE | ITEM_COMPLETE);
             m_nCurrent = m_nPosition;
-            ShowProgress(true);
-            m_bOutstanding = false;
-            m_nCurrent = -1;
-            Advance();
-            OnNext();
+            Finished();
             return;
         }
         if (!item) return;
@@ -304,11 +280,7 @@ void CCopyMove::OnReply(CQuarvParse* record, bool move) {
             if (move) m_total.AddDone(item->m_nSize);
             item->SetStatus(ITEM_COMPLETE);
         }
-        ShowProgress(true);
-        m_bOutstanding = false;
-        m_nCurrent = -1;
-        Advance();
-        OnNext();
+        Finished();
         return;
     }
     if (record->Check("status", L"error")) {
@@ -339,5 +311,6 @@ void CCopyMove::ShowProgress(bool bar) {
         m_lblSource.SetText(item->m_szName);
         m_lblTarget.SetText(item->m_szTarget);
         m_progress.SetRange32(0, BarUnits(item->m_nSize));
+        m_progress.SetPos(BarUnits(item->GetDone()));
     }
 }

@@ -27,13 +27,13 @@ public:
     explicit CCopyMove(CWnd* owner = nullptr);
     ~CCopyMove() override;
 
+    // Takes the main connection and the policies of "transfer.ServerDup".
     BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* dx) override;
+    virtual LRESULT OnQuarvCommand(WPARAM code, LPARAM argument);
     // The end of the queue: the explorer view is the active form again, the dialog hides.
     void OnOK() override;
     // The close box only hides it: a queue that runs goes on.
     void OnCancel() override;
-    virtual LRESULT OnQuarvCommand(WPARAM code, LPARAM argument);
 
     // The record at the position (appended for -1); "status" "end" starts the queue.
     void AddFile(CQuarvParse* record, int position);
@@ -58,7 +58,6 @@ public:
     CProgressCtrl m_progress;
 
 protected:
-    afx_msg LRESULT OnQuarvCommandMessage(WPARAM code, LPARAM argument);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -66,6 +65,7 @@ private:
     void OnNext();
     void Finish();
     void Advance();
+    void Finished();
     // The item at the position ends without being done; the queue goes on.
     void EndItem(CTransferItem* item, DWORD state);
     CTransferItem* ItemAt(int index) const;

@@ -1,5 +1,6 @@
 // The main control: construction, creation, login data, language and sending.
 #include "control/main/LumbrelMain.h"
+#include "control/main/ControlIcon.h"
 #include "control/main/LibraryEntry.h"
 #include "control/main/LoginInfo.h"
 #include "control/main/TransferWindow.h"
@@ -14,7 +15,6 @@
 
 namespace {
 const UINT kLogLevel = 0x4200;
-const int kIconId = 100;
 int g_instances = 0;
 
 bool IsEmbedded(int appType) { return appType == APP_TYPE_WEB || appType == APP_TYPE_WEB_VEMBROK; }
@@ -115,9 +115,7 @@ int CLumbrelMain::OnCreate(LPCREATESTRUCT cs) {
     else if (m_nAppType == APP_TYPE_WEB_VEMBROK) m_Base.Start(this, CLASS_LUMBREL_CONTROLX, PEER_ACTIVEX2, 16);
     else m_Base.Start(this, CLASS_LUMBREL_CONTROL, PEER_CONTROL, 1);
 
-    HINSTANCE module = AfxGetInstanceHandle();
-    SetIcon(static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, 16, 16, LR_SHARED)), FALSE);
-    SetIcon(static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(kIconId), IMAGE_ICON, 32, 32, LR_SHARED)), TRUE);
+    SetControlIcon(this);
 
     m_pCommand->Reset();
     CQuarvText::Load(CQuarvSettings::ReadLanguage());

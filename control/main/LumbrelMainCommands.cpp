@@ -1,5 +1,6 @@
 // The main control's command dispatcher and the layouts it asks for.
 #include "control/main/LumbrelMain.h"
+#include "control/dialogs/AboutDialog.h"
 #include "control/main/ControlGlobals.h"
 #include "control/main/LoginInfo.h"
 #include "control/main/UserNotice.h"
@@ -9,7 +10,6 @@
 #include "common/QuarvSettings.h"
 #include "common/QuarvSocket.h"
 #include "common/QuarvText.h"
-#include "common/SystemUtil.h"
 
 namespace {
 const UINT kLogLevel = 0x4200;
@@ -26,11 +26,9 @@ void PostTo(CWnd* window, WPARAM code, LPARAM argument) {
 
 bool IsShownWindow(CWnd* window) { return window && ::IsWindow(window->GetSafeHwnd()); }
 
-// The product and its version, until the library has its About box.
 void ShowAbout() {
-    CString text;
-    text.Format(L"%s %s", GetLangText(9000).GetString(), GetVersionText(L"FileVersion").GetString());
-    frame::ShowMessageBox(nullptr, text, GetLangText(9000), MB_OK | MB_ICONINFORMATION);
+    CAboutDialog about(nullptr);
+    about.DoModal();
 }
 }
 

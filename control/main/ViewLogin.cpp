@@ -1,7 +1,7 @@
 // The login view: construction, layout, fields and boxes.
 #include "control/main/ViewLogin.h"
 #include "control/main/LoginInfo.h"
-#include "control/main/LumbrelMainRes.h"
+#include "control/main/ControlIcon.h"
 #include "control/main/ViewLoginRes.h"
 #include "control/main/WindowRegistry.h"
 #include "common/CommandCodes.h"
@@ -82,9 +82,7 @@ void CViewLogin::OnInitialUpdate() {
     CFormView::OnInitialUpdate();
     SetViewLogin(this);
     SetWindowText(GetLangText(9000));
-    HINSTANCE module = AfxGetInstanceHandle();
-    SetIcon(static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDI_CONTROL), IMAGE_ICON, 16, 16, LR_SHARED)), FALSE);
-    SetIcon(static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDI_CONTROL), IMAGE_ICON, 32, 32, LR_SHARED)), TRUE);
+    SetControlIcon(this);
 
     CQuarvSettings settings;
     if (GetAppType() != APP_TYPE_DESKTOP_USER) {

@@ -2,12 +2,8 @@
 // The question asked when a transferred item already exists at its destination: overwrite,
 // resume or skip (save as is shown but not offered), and whether the answer holds for the rest
 // of the queue. Modal, captionless, on the skin's background, dragged by its client area.
-#include "frame/Frame.h"
+#include "control/transfer/SkinDialog.h"
 #include "ui/LabelCtrl.h"
-#include "ui/Picture.h"
-#include "ui/QuarvButton.h"
-#include "ui/QuarvMoveWnd.h"
-#include <memory>
 
 // The policy word: the low four bits the action, 0x1000 "ask again for the next one".
 #define DUP_RESUME 0x1
@@ -17,7 +13,7 @@
 #define DUP_ACTION_MASK 0xF
 #define DUP_ASK 0x1000
 
-class CFileExistsDialog : public CDialog {
+class CFileExistsDialog : public CSkinDialog {
 public:
     explicit CFileExistsDialog(CWnd* parent = nullptr);
     ~CFileExistsDialog() override;
@@ -44,27 +40,19 @@ public:
     CString m_strMessage;
 
 protected:
+    bool IsOnFace(int id) const override;
+    void SetRoundRegion();
     void OnResume();
     void OnOverwrite();
     void OnSkip();
     void OnApplyAll();
-    afx_msg BOOL OnEraseBkgnd(CDC* dc);
-    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
-    afx_msg void OnLButtonDown(UINT flags, CPoint point);
-    afx_msg void OnMouseMove(UINT flags, CPoint point);
-    afx_msg void OnLButtonUp(UINT flags, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:
     void Choose(DWORD action);
 
     DWORD m_nPolicy;
-    CBrush m_brush;
-    std::unique_ptr<CPicture> m_pBackground;
     CString m_strFirstName;
-    CQuarvMoveWnd m_move;
-    std::unique_ptr<CBitmap> m_bmpOK;
-    std::unique_ptr<CBitmap> m_bmpCancel;
 };
 
 // Asks about one existing item: the dialog opens with the name and the policy, and on OK the

@@ -2,6 +2,8 @@
 #include "common/PathUtil.h"
 #include "common/QuarvSettings.h"
 #include "ui/Picture.h"
+#include "ui/QuarvMoveWnd.h"
+#include <windowsx.h>
 
 CString GetSkinFile(LPCWSTR name) {
     return MakePath(PATH_LOCAL, GetProgramFolder(), CQuarvSettings::ReadSkin(), name);
@@ -31,4 +33,11 @@ void SetRoundWindowRegion(CWnd* wnd) {
     }
     // From here the system owns the region.
     if (wnd->SetWindowRgn(static_cast<HRGN>(shape.GetSafeHandle()), TRUE)) shape.Detach();
+}
+
+void DragByClientArea(CQuarvMoveWnd& move, CWnd* wnd, UINT message, LPARAM lParam) {
+    const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    if (message == WM_LBUTTONDOWN) move.Start(wnd, point);
+    else if (message == WM_MOUSEMOVE) move.Move(point);
+    else if (message == WM_LBUTTONUP) move.End();
 }

@@ -68,8 +68,9 @@ HICON LoadTransferIcon(int size) {
 IMPLEMENT_DYNAMIC(CTransferDlg, CTrayDialog)
 
 BEGIN_MESSAGE_MAP(CTransferDlg, CTrayDialog)
-    ON_MESSAGE(WM_QUARV_COMMAND, OnQuarvCommandMessage)
-    ON_MESSAGE(WM_QUARV_SOCKET, OnSocketMessage)
+    // Virtual: a derived window handles them its own way; the window procedure catches what they throw.
+    ON_MESSAGE(WM_QUARV_COMMAND, OnQuarvCommand)
+    ON_MESSAGE(WM_QUARV_SOCKET, OnSocketEvent)
     ON_MESSAGE(WM_TRAY_TRANSFER, OnTrayNotify)
     ON_MESSAGE(WM_TRANSFER_REAP, OnReap)
     ON_COMMAND(IDCANCEL, OnEscape)
@@ -88,24 +89,24 @@ BEGIN_MESSAGE_MAP(CTransferDlg, CTrayDialog)
     ON_NOTIFY(NM_DBLCLK, IDC_TRANSFER_LIST, OnListDoubleClick)
     ON_WM_ERASEBKGND()
     ON_WM_CTLCOLOR()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_MOUSEMOVE()
-    ON_WM_LBUTTONUP()
     ON_WM_PAINT()
     ON_WM_SHOWWINDOW()
     ON_WM_SIZE()
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CTransferDlg::CTransferDlg(CWnd* parent)
     : CTrayDialog(IDD_TRANSFER, WM_TRAY_TRANSFER, parent), m_pSocket(nullptr), m_nCurrent(-1), m_nSelected(-1),
       m_pCurrent(nullptr), m_pTotal(new CQuarvFile()), m_nDupDownload(0), m_nDupUpload(0), m_nDupCopy(0),
       m_nDupMove(0), m_nTransferNum(0), m_bStartPending(false), m_bRequestPending(false), m_bClosing(false),
-      m_bChannelStale(false), m_bInitialised(false), m_nTimerId(0), m_dwStartTime(0), m_nRemain(0), m_nLastDone(0), m_nPercent(0),
+      m_bChannelStale(false), m_bInitialised(false),
+      m_dwFocusMoved(0), m_bRedrawPending(false), m_bTotalsDirty(false), m_nTimerId(0), m_dwStartTime(0), m_nRemain(0), m_nLastDone(0), m_nPercent(0),
       m_nRate(0), m_pRateItem(nullptr), m_nRetireGeneration(0) {}
 
 CTransferDlg::~CTransferDlg() {
     // No thread may touch an item or the totals once they go.
-    StopTimer();
+    EndTimerThread();
+    ReapTimers(true);
     m_pCurrent = nullptr;
     if (m_list.GetSafeHwnd()) {
         for (int row = m_list.GetItemCount() - 1; row >= 0; --row) delete RowItem(row);
@@ -120,23 +121,21 @@ void CTransferDlg::PreSubclassWindow() { CTrayDialog::PreSubclassWindow(); }
 
 void CTransferDlg::DoDataExchange(CDataExchange* dx) {
     CTrayDialog::DoDataExchange(dx);
-    DDX_Control(dx, IDC_TRANSFER_START, m_btnStart);
-    DDX_Control(dx, IDC_TRANSFER_CANCEL, m_btnTransferCancel);
-    DDX_Control(dx, IDC_TRANSFER_DELETE, m_btnDelete);
-    DDX_Control(dx, IDC_TRANSFER_REMOVE, m_btnRemoveFinished);
-    DDX_Control(dx, IDC_TRANSFER_CHANGE, m_btnChange);
-    DDX_Control(dx, IDC_TRANSFER_OPTIONS, m_btnOptions);
-    DDX_Control(dx, IDC_TRANSFER_MINIMIZE, m_btnMinimize);
-    DDX_Control(dx, IDC_TRANSFER_TRAY, m_btnTray);
-    DDX_Control(dx, IDC_TRANSFER_CLOSE, m_btnClose);
-    DDX_Control(dx, IDC_TRANSFER_CLOSEDONE, m_chkCloseDone);
-    DDX_Control(dx, IDC_TRANSFER_EXITDONE, m_chkExitDone);
-    DDX_Control(dx, IDC_TRANSFER_LIST, m_list);
-    DDX_Control(dx, IDC_TRANSFER_PROGRESS, m_progress);
-    DDX_Control(dx, IDC_TRANSFER_COUNT, m_lblCount);
-    DDX_Control(dx, IDC_TRANSFER_BYTES, m_lblBytes);
-    DDX_Control(dx, IDC_TRANSFER_ELAPSED, m_lblElapsed);
-    DDX_Control(dx, IDC_TRANSFER_REMAINING, m_lblRemaining);
+    const struct {
+        int id;
+        CWnd* control;
+    } controls[] = {
+        {IDC_TRANSFER_START, &m_btnStart},          {IDC_TRANSFER_CANCEL, &m_btnTransferCancel},
+        {IDC_TRANSFER_DELETE, &m_btnDelete},        {IDC_TRANSFER_REMOVE, &m_btnRemoveFinished},
+        {IDC_TRANSFER_CHANGE, &m_btnChange},        {IDC_TRANSFER_OPTIONS, &m_btnOptions},
+        {IDC_TRANSFER_MINIMIZE, &m_btnMinimize},    {IDC_TRANSFER_TRAY, &m_btnTray},
+        {IDC_TRANSFER_CLOSE, &m_btnClose},          {IDC_TRANSFER_CLOSEDONE, &m_chkCloseDone},
+        {IDC_TRANSFER_EXITDONE, &m_chkExitDone},    {IDC_TRANSFER_LIST, &m_list},
+        {IDC_TRANSFER_PROGRESS, &m_progress},       {IDC_TRANSFER_COUNT, &m_lblCount},
+        {IDC_TRANSFER_BYTES, &m_lblBytes},          {IDC_TRANSFER_ELAPSED, &m_lblElapsed},
+        {IDC_TRANSFER_REMAINING, &m_lblRemaining},
+    };
+    for (const auto& control : controls) DDX_Control(dx, control.id, *control.control);
 }
 
 BOOL CTransferDlg::OnInitDialog() {
@@ -300,7 +299,16 @@ void CTransferDlg::RemoveRows(std::vector<int> rows, bool reduceTotals) {
     std::sort(rows.begin(), rows.end(), [](int a, int b) { return a > b; });
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.empty()) return;
+    // Every row goes (finished rows of a queue that is done): the list is emptied in one step.
+    const bool all = static_cast<int>(rows.size()) == m_list.GetItemCount() && rows.back() == 0;
+    std::vector<CTransferItem*> items;
+    if (all) {
+        for (int row : rows) items.push_back(RowItem(row));
+        m_list.DeleteAllItems();
+        rows.clear();
+    }
     m_list.SetRedraw(FALSE);
+    for (CTransferItem* item : items) Retire(item);
     for (int row : rows) {
         CTransferItem* item = RowItem(row);
         if (!item) continue;
@@ -329,8 +337,8 @@ void CTransferDlg::RemoveRows(std::vector<int> rows, bool reduceTotals) {
 void CTransferDlg::EmptyState() {
     m_progress.SetRange32(0, 0);
     ResetTotals();
-    m_lblCount.SetText(L"");
-    m_lblBytes.SetText(L"0 Kb/0 Kb");
+    SetLabel(m_lblCount, L"");
+    SetLabel(m_lblBytes, L"0 Kb/0 Kb");
     // Only the transfer bits go: the rest of the word (logged in, reconnecting) is not the queue's.
     if (m_pSocket && (m_pSocket->GetStatus() & SOCK_STATUS_TRANSFER)) m_pSocket->RemoveStatus(SOCK_STATUS_TRANSFER);
     UpdateButtons(0);
@@ -338,42 +346,74 @@ void CTransferDlg::EmptyState() {
     m_nSelected = -1;
 }
 
+void CTransferDlg::SetLabel(CLabelCtrl& label, const CString& text) {
+    if (!label.GetSafeHwnd()) return;
+    CString shown;
+    label.GetWindowText(shown);
+    if (shown == text) return;
+    label.SetWindowText(text);
+    // A see-through label shows the window under it: that spot is drawn again, the label with it.
+    CRect rect;
+    label.GetWindowRect(&rect);
+    ScreenToClient(&rect);
+    InvalidateRect(&rect, TRUE);
+}
+
+void CTransferDlg::SetTextOf(CWnd& wnd, const CString& text) {
+    if (!wnd.GetSafeHwnd()) return;
+    CString shown;
+    wnd.GetWindowText(shown);
+    if (shown != text) wnd.SetWindowText(text);
+}
+
+void CTransferDlg::SetCell(int row, int column, const CString& text) {
+    if (m_list.GetItemText(row, column) != text) m_list.SetItemText(row, column, text);
+}
+
+void CTransferDlg::MoveFocus(int row) {
+    if (!IsRow(row) || (m_list.GetItemState(row, LVIS_FOCUSED) & LVIS_FOCUSED)) return;
+    const DWORD now = GetTickCount();
+    if (m_dwFocusMoved && now - m_dwFocusMoved < 1000) return;
+    m_dwFocusMoved = now;
+    m_list.SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+}
+
 void CTransferDlg::RefreshCounters() {
     CString count;
     count.Format(L"[%d/%d]", m_pTotal->m_nIndex, m_pTotal->m_nCount);
-    m_lblCount.SetText(count);
-    m_lblBytes.SetText(GetSizeText(m_pTotal->GetDone(), SIZE_KILO) + L"/" + GetSizeText(m_pTotal->m_nSize, SIZE_KILO));
+    SetLabel(m_lblCount, count);
+    SetLabel(m_lblBytes, GetSizeText(m_pTotal->GetDone(), SIZE_KILO) + L"/" + GetSizeText(m_pTotal->m_nSize, SIZE_KILO));
 }
 
 void CTransferDlg::Retire(CTransferItem* item) {
     if (!item) return;
     if (item == m_pCurrent) SetCurrentItem(nullptr);
+    m_redraws.erase(std::remove(m_redraws.begin(), m_redraws.end(), item), m_redraws.end());
     // Its worker is stopped and waited for: after this no thread touches the item, and anything
     // it posted is in the queue ahead of the reap below.
     item->Join();
     if (item->IsOpen()) item->Close();
     m_retired.emplace_back(item, ++m_nRetireGeneration);
-    if (GetSafeHwnd()) PostMessage(WM_TRANSFER_REAP, m_nRetireGeneration, 0);
+    // One reap at a time, for everything retired before it was posted.
+    if (!m_bReapPosted && GetSafeHwnd() && PostMessage(WM_TRANSFER_REAP, m_nRetireGeneration, 0)) m_bReapPosted = true;
 }
 
 LRESULT CTransferDlg::OnReap(WPARAM generation, LPARAM) {
+    m_bReapPosted = false;
     auto keep = m_retired.begin();
     for (auto it = m_retired.begin(); it != m_retired.end(); ++it) {
         if (it->second <= static_cast<unsigned>(generation)) {
-            for (auto r = m_results.begin(); r != m_results.end();) {
-                if (r->second == it->first) r = m_results.erase(r);
-                else ++r;
-            }
+            if (CQuarvParse* result = it->first->GetResult()) m_results.erase(result);
             delete it->first;
         } else {
             *keep++ = *it;
         }
     }
     m_retired.erase(keep, m_retired.end());
+    if (!m_retired.empty() && PostMessage(WM_TRANSFER_REAP, m_nRetireGeneration, 0)) m_bReapPosted = true;
     return 0;
 }
 
-void CTransferDlg::ReapAll() { OnReap(m_nRetireGeneration, 0); }
 
 CTransferItem* CTransferDlg::ResultOwner(LPARAM record) const {
     auto it = m_results.find(reinterpret_cast<const CQuarvParse*>(record));
@@ -381,23 +421,6 @@ CTransferItem* CTransferDlg::ResultOwner(LPARAM record) const {
 }
 
 // ---- Commands --------------------------------------------------------------------------------
-
-LRESULT CTransferDlg::OnQuarvCommandMessage(WPARAM code, LPARAM argument) {
-    try {
-        return OnQuarvCommand(code, argument);
-    } catch (...) {
-        WriteLog(kLogLevel, L"[E] The transfer window failed on command %d.", static_cast<int>(code));
-        return 0;
-    }
-}
-
-LRESULT CTransferDlg::OnSocketMessage(WPARAM wParam, LPARAM lParam) {
-    try {
-        return OnSocketEvent(wParam, lParam);
-    } catch (...) {
-        return 0;
-    }
-}
 
 LRESULT CTransferDlg::OnSocketEvent(WPARAM, LPARAM) { return 0; }
 
@@ -429,7 +452,9 @@ LRESULT CTransferDlg::OnQuarvCommand(WPARAM code, LPARAM argument) {
         break;
     }
     case MM_PROGRESS:
-        ShowProgress((argument & TRANSFER_PROGRESS_WHOLE) != 0, static_cast<int>(argument & TRANSFER_PROGRESS_ROW));
+        // The timer's redraws join the others: a row or the totals at most ten times a second.
+        if (argument & TRANSFER_PROGRESS_WHOLE) RequestRedraw(RowItem(static_cast<int>(argument & TRANSFER_PROGRESS_ROW)));
+        else RequestRedraw(nullptr);
         break;
     case MM_LANGUAGE: ApplyLanguage(); break;
     default: break;
@@ -485,16 +510,22 @@ void CTransferDlg::PostToMain(WPARAM code, LPARAM argument, bool send) {
 void CTransferDlg::UpdateButtons(DWORD flags) {
     if (!m_list.GetSafeHwnd()) return;
     const bool running = m_pSocket && m_pSocket->IsTransferFile();
+    // Every row of a queue asks again: nothing changes, nothing is done.
+    const DWORD state = (flags & (ITEM_RUNNING | ITEM_WAITING)) | (running ? 1 : 0);
+    if (m_bButtonsSet && state == m_nButtonState) return;
+    m_bButtonsSet = true;
+    m_nButtonState = state;
     m_btnStart.EnableWindow(!running);
     m_btnTransferCancel.EnableWindow((flags & ITEM_RUNNING) != 0);
     m_btnDelete.EnableWindow((flags & ITEM_WAITING) != 0);
     m_btnRemoveFinished.EnableWindow(TRUE);
     m_btnOptions.EnableWindow(TRUE);
     m_btnChange.EnableWindow(FALSE);
-    m_btnChange.ShowWindow(SW_HIDE);
-    CRect place;
+    if (m_btnChange.IsWindowVisible()) m_btnChange.ShowWindow(SW_HIDE);
+    CRect place, now;
     GetChildRect(this, &m_btnChange, &place);
-    m_btnOptions.MoveWindow(&place, TRUE);
+    GetChildRect(this, &m_btnOptions, &now);
+    if (place != now) m_btnOptions.MoveWindow(&place, TRUE);
 }
 
 void CTransferDlg::SetStartText() {
@@ -503,7 +534,7 @@ void CTransferDlg::SetStartText() {
         if (item->m_nFlags & ITEM_PAUSED) text = 5133;
         else if (item->m_nFlags & ITEM_RUNNING) text = 5132;
     }
-    m_btnStart.SetWindowText(GetLangText(text));
+    SetTextOf(m_btnStart, GetLangText(text));
 }
 
 void CTransferDlg::ApplyLanguage() {
@@ -613,8 +644,8 @@ void CTransferDlg::OnCancel() {
     m_list.DeleteAllItems();
     for (CTransferItem* item : items) Retire(item);
     EmptyState();
-    m_lblElapsed.SetText(TextWith(5136, GetSizeText(0, SIZE_SECONDS)));
-    m_lblRemaining.SetText(TextWith(5137, GetSizeText(0, SIZE_SECONDS)));
+    SetLabel(m_lblElapsed, TextWith(5136, GetSizeText(0, SIZE_SECONDS)));
+    SetLabel(m_lblRemaining, TextWith(5137, GetSizeText(0, SIZE_SECONDS)));
     UpdateButtons(0);
     CRect place;
     GetWindowRect(&place);
@@ -676,6 +707,7 @@ void CTransferDlg::LogDetails(int row, CTransferItem* item) {
 // ---- Look and mouse --------------------------------------------------------------------------
 
 BOOL CTransferDlg::OnEraseBkgnd(CDC* dc) {
+    
     Default();
     g_skin.GetPicture(3010)->Draw(dc);
     // The window has no caption: its title goes into the background's header band.
@@ -707,19 +739,9 @@ HBRUSH CTransferDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
     return CTrayDialog::OnCtlColor(dc, wnd, ctlColor);
 }
 
-void CTransferDlg::OnLButtonDown(UINT flags, CPoint point) {
-    m_move.Start(this, point);
-    CTrayDialog::OnLButtonDown(flags, point);
-}
-
-void CTransferDlg::OnMouseMove(UINT flags, CPoint point) {
-    m_move.Move(point);
-    CTrayDialog::OnMouseMove(flags, point);
-}
-
-void CTransferDlg::OnLButtonUp(UINT flags, CPoint point) {
-    m_move.End();
-    CTrayDialog::OnLButtonUp(flags, point);
+LRESULT CTransferDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    DragByClientArea(m_move, this, message, lParam);
+    return CTrayDialog::WindowProc(message, wParam, lParam);
 }
 
 void CTransferDlg::OnPaint() {

@@ -133,8 +133,8 @@ public:
     CLabelCtrl m_lblRemaining;
 
 protected:
-    afx_msg LRESULT OnQuarvCommandMessage(WPARAM code, LPARAM argument);
-    afx_msg LRESULT OnSocketMessage(WPARAM wParam, LPARAM lParam);
+    // Dragging by the client area.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg LRESULT OnReap(WPARAM generation, LPARAM);
     afx_msg void OnEscape();
     afx_msg void OnChangeFolder();
@@ -147,15 +147,14 @@ protected:
     afx_msg void OnListDoubleClick(NMHDR* header, LRESULT* result);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
-    afx_msg void OnLButtonDown(UINT flags, CPoint point);
-    afx_msg void OnMouseMove(UINT flags, CPoint point);
-    afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnPaint();
     afx_msg void OnShowWindow(BOOL show, UINT status);
     afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnTimer(UINT_PTR id);
     DECLARE_MESSAGE_MAP()
 
 private:
+    struct TimerRun;
     // What a request step did with the row at the current index.
     enum Step { STEP_SENT, STEP_NEXT };
 
@@ -167,6 +166,13 @@ private:
     void LoadCompletionBox();
     void SetStartText();
     void RefreshCounters();
+    // Texts change only when they differ; a label is repainted with the next paint, not at once,
+    // so a queue of small files does not wait for the window to draw every step.
+    void SetLabel(CLabelCtrl& label, const CString& text);
+    static void SetTextOf(CWnd& wnd, const CString& text);
+    void SetCell(int row, int column, const CString& text);
+    // The focus state follows the running row, at most once a second: each move draws the list.
+    void MoveFocus(int row);
     void ResetTotals();
     void EmptyState();
     // Takes the rows out of the list, last first (rows in any order), their items with them.
@@ -175,7 +181,6 @@ private:
     // An item no row holds any more: its worker ends, its timer stops; it is freed once every
     // message sent before now has been handled.
     void Retire(CTransferItem* item);
-    void ReapAll();
     void PostToMain(WPARAM code, LPARAM argument, bool send);
     CTransferItem* ResultOwner(LPARAM record) const;
     LRESULT DispatchRecord(WPARAM code, CQuarvParse* record);
@@ -197,15 +202,26 @@ private:
     // The policy asked about an existing item, with the file-exists question when it says so.
     // False when the row is skipped: the policy says skip, or the question was not answered.
     bool ResolveExisting(DWORD kind, const CString& name, CTransferItem* item);
+    void GoOnExisting(DWORD kind, const CString& name, CTransferItem* item);
+    bool OpenAndStart(CTransferItem* item, int sequence, bool download);
     void StartWorker(CTransferItem* item, int sequence, DWORD runningState);
     void SetDone(CTransferItem* item, LONGLONG done);
     int OnServerCopyReply(CQuarvParse* record, bool move);
     void BuildEntry(CQuarvParse& entry, CQuarvParse* reply, CTransferItem* folder, const char* subCommand);
 
     // Progress (TransferDlgProgress.cpp).
+    // A row's state changed (null: the totals): it is drawn with the next redraw, at most ten
+    // times a second, so that a queue of many small files is not held up by drawing its steps.
+    void RequestRedraw(CTransferItem* item);
+    void DrawTotals();
+    void FlushRedraws();
+    int RowOf(CTransferItem* item) const;
     void SetCurrentItem(CTransferItem* item);
     void StopTimer();
-    void RunTimer(HANDLE ready);
+    void RunTimer(TimerRun* run);
+    void MeasureItem(TimerRun* run);
+    void ReapTimers(bool wait);
+    void EndTimerThread();
     void EndQueue(bool quiet);
     CString RowStatusText(CTransferItem* item, LONGLONG rate, CString* rateText) const;
     void InvalidateTitle();
@@ -224,12 +240,33 @@ private:
     bool m_bClosing;
     bool m_bChannelStale;   // the channel is out of step: it goes before the next row runs
     bool m_bInitialised;
-    CString m_strStatus;
+    DWORD m_dwFocusMoved;
+    bool m_bButtonsSet = false;
+    DWORD m_nButtonState = 0;
+    std::vector<CTransferItem*> m_redraws;  // rows to draw at the next redraw
+    bool m_bRedrawPending;
+    bool m_bTotalsDirty;
+    CString m_strStatus;     // the running row's status line, posted to the main control
+    CString m_strEndStatus;  // the end's, posted the same way: a row's redraw does not change it
     CString m_strRate;
 
-    // The progress timer: written by its thread, read by the window.
-    CKernelHandle m_hTimer;
-    CKernelHandle m_hTimerReady;
+    // The progress timer: written by its thread, read by the window. Each run has its thread and
+    // two events: stop (the window's word, beside the thread message) and idle (set once the
+    // thread has let go of the window and its item; what it does after that is its own).
+    // A thread that has let go lingers a moment: the next row's timer takes it back rather than
+    // starting a thread of its own (state: measuring, lingering, leaving).
+    struct TimerRun {
+        CTransferDlg* window = nullptr;
+        CKernelHandle thread;
+        CKernelHandle stop;
+        CKernelHandle idle;
+        CKernelHandle again;
+        DWORD id = 0;
+        volatile LONG state = 0;
+    };
+    std::unique_ptr<TimerRun> m_pTimer;                  // measuring, or lingering
+    std::vector<std::unique_ptr<TimerRun>> m_oldTimers;  // leaving, their threads not yet joined
+    bool m_bTimerMeasuring = false;
     DWORD m_nTimerId;
     DWORD m_dwStartTime;
     std::atomic<int> m_nRemain;
@@ -240,6 +277,7 @@ private:
 
     std::vector<std::pair<CTransferItem*, unsigned>> m_retired;
     unsigned m_nRetireGeneration;
+    bool m_bReapPosted = false;
     std::unordered_map<const CQuarvParse*, CTransferItem*> m_results;  // workers' result records
 
     CGradientHeaderCtrl m_header;

@@ -36,49 +36,89 @@ LONGLONG PercentOf(const CQuarvFile* item) {
 
 // ---- The timer -------------------------------------------------------------------------------
 
+namespace {
+const LONG kMeasuring = 0, kLingering = 1, kLeaving = 2;
+const DWORD kLinger = 1000;  // ms a timer thread waits for the next row before it ends
+}
+
 bool CTransferDlg::IsTimerRunning() const {
-    return m_hTimer && WaitForSingleObject(m_hTimer.Get(), 0) == WAIT_TIMEOUT;
+    return m_bTimerMeasuring && m_pTimer && WaitForSingleObject(m_pTimer->idle.Get(), 0) == WAIT_TIMEOUT;
 }
 
 int CTransferDlg::TimerControl(int code) {
     if (code == MM_START) {
         // One timer at a time.
         StopTimer();
+        ReapTimers(false);
         m_nRemain = 0;
         m_nLastDone = m_pCurrent ? m_pCurrent->GetDone() : 0;
         m_nPercent = 0;
         m_nRate = 0;
         m_pRateItem = m_pCurrent;
-        if (!m_hTimerReady) m_hTimerReady.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        if (m_hTimerReady) ResetEvent(m_hTimerReady.Get());
-        unsigned id = 0;
-        HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &_ThreadTimer, this, 0, &id));
-        if (!thread) {
-            WriteLog(kLogLevel, L"[E] The progress timer cannot be started, %d.", static_cast<int>(GetLastError()));
-            return 0;
+        if (m_pTimer && InterlockedCompareExchange(&m_pTimer->state, kMeasuring, kLingering) == kLingering) {
+            // The thread of the last row waits for the next: it measures this one.
+            ResetEvent(m_pTimer->stop.Get());
+            ResetEvent(m_pTimer->idle.Get());
+            SetEvent(m_pTimer->again.Get());
+        } else {
+            if (m_pTimer) m_oldTimers.push_back(std::move(m_pTimer));
+            std::unique_ptr<TimerRun> run(new TimerRun());
+            run->window = this;
+            run->stop.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+            run->idle.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+            run->again.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+            unsigned id = 0;
+            HANDLE thread = (run->stop && run->idle && run->again)
+                                ? reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &_ThreadTimer, run.get(), 0, &id))
+                                : nullptr;
+            if (!thread) {
+                WriteLog(kLogLevel, L"[E] The progress timer cannot be started, %d.", static_cast<int>(GetLastError()));
+                return 0;
+            }
+            run->thread.Reset(thread);
+            run->id = id;
+            m_pTimer = std::move(run);
         }
-        m_hTimer.Reset(thread);
-        m_nTimerId = id;
-        // Its queue exists before anyone posts to it.
-        HANDLE waits[2] = {m_hTimerReady.Get(), thread};
-        WaitForMultipleObjects(m_hTimerReady ? 2 : 1, m_hTimerReady ? waits : waits + 1, FALSE, kTimerEndWait);
+        m_nTimerId = m_pTimer->id;
+        m_bTimerMeasuring = true;
     } else if (code == MM_END) {
+        // The thread message may come before the thread has a queue: the event says it too.
         if (m_nTimerId) PostThreadMessageW(m_nTimerId, WM_QUARV_COMMAND, MM_END, 0);
+        if (m_pTimer && m_bTimerMeasuring) SetEvent(m_pTimer->stop.Get());
         m_nTimerId = 0;
     }
     return 0;
 }
 
-// The timer is told to end and waited for: the window never sleeps, and an item is let go only
-// once the timer cannot read it any more.
+// The timer is told to end and waited for until it has let go: the window never sleeps, and an
+// item is let go only once the timer cannot read it any more.
 void CTransferDlg::StopTimer() {
+    if (!m_pTimer || !m_bTimerMeasuring) return;
     TimerControl(MM_END);
-    if (!m_hTimer) return;
-    if (WaitForSingleObject(m_hTimer.Get(), kTimerEndWait) == WAIT_TIMEOUT) {
+    if (WaitForSingleObject(m_pTimer->idle.Get(), kTimerEndWait) == WAIT_TIMEOUT) {
         WriteLog(kLogLevel, L"[E] The progress timer does not end.");
         return;
     }
-    m_hTimer.Reset();
+    m_bTimerMeasuring = false;
+}
+
+// The lingering thread is told to go now.
+void CTransferDlg::EndTimerThread() {
+    StopTimer();
+    if (!m_pTimer) return;
+    InterlockedExchange(&m_pTimer->state, kLeaving);
+    SetEvent(m_pTimer->again.Get());
+    m_oldTimers.push_back(std::move(m_pTimer));
+}
+
+// Threads that have left are joined once they have ended (all of them, waiting, when the window goes).
+void CTransferDlg::ReapTimers(bool wait) {
+    auto keep = m_oldTimers.begin();
+    for (auto& run : m_oldTimers) {
+        if (WaitForSingleObject(run->thread.Get(), wait ? INFINITE : 0) == WAIT_OBJECT_0) continue;
+        *keep++ = std::move(run);
+    }
+    m_oldTimers.erase(keep, m_oldTimers.end());
 }
 
 void CTransferDlg::SetCurrentItem(CTransferItem* item) {
@@ -88,32 +128,49 @@ void CTransferDlg::SetCurrentItem(CTransferItem* item) {
     InterlockedExchangePointer(reinterpret_cast<PVOID volatile*>(&m_pCurrent), item);
 }
 
-unsigned __stdcall CTransferDlg::_ThreadTimer(void* window) {
-    auto* self = static_cast<CTransferDlg*>(window);
+unsigned __stdcall CTransferDlg::_ThreadTimer(void* argument) {
+    auto* run = static_cast<TimerRun*>(argument);
     try {
-        self->RunTimer(self->m_hTimerReady.Get());
+        run->window->RunTimer(run);
     } catch (...) {
+        SetEvent(run->idle.Get());
     }
     return 0;
 }
 
-void CTransferDlg::RunTimer(HANDLE ready) {
+void CTransferDlg::RunTimer(TimerRun* run) {
     MSG msg;
     PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the queue for MM_END
-    if (ready) SetEvent(ready);
+    for (;;) {
+        MeasureItem(run);
+        InterlockedExchange(&run->state, kLingering);
+        WaitForSingleObject(run->again.Get(), kLinger);
+        // Taken back for the next row, or gone: timed out, or told to leave.
+        if (InterlockedCompareExchange(&run->state, kLeaving, kLingering) != kMeasuring) return;
+        WaitForSingleObject(run->again.Get(), 0);
+        while (PeekMessageW(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE)) {
+        }
+    }
+}
+
+void CTransferDlg::MeasureItem(TimerRun* run) {
+    MSG msg;
     const HWND window = m_hWnd;
+    const HANDLE stop = run->stop.Get();
     auto post = [&](bool whole) {
         LPARAM row = static_cast<LPARAM>(m_nCurrent) & TRANSFER_PROGRESS_ROW;
         if (::IsWindow(window)) ::PostMessageW(window, WM_QUARV_COMMAND, MM_PROGRESS, row | (whole ? TRANSFER_PROGRESS_WHOLE : 0));
     };
-    if (!m_pCurrent) return;
+    if (!m_pCurrent || WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) {
+        SetEvent(run->idle.Get());
+        return;
+    }
     const DWORD start = timeGetTime();
     m_dwStartTime = start;
     DWORD tRate = start, tDraw = start, tPost = start;
     post(true);
     for (;;) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, kTick, QS_POSTMESSAGE);
-        bool end = false;
+        bool end = MsgWaitForMultipleObjects(1, &stop, FALSE, kTick, QS_POSTMESSAGE) == WAIT_OBJECT_0;
         while (PeekMessageW(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE))
             if (msg.message == WM_QUARV_COMMAND && msg.wParam == MM_END) end = true;
         if (end) break;
@@ -121,6 +178,7 @@ void CTransferDlg::RunTimer(HANDLE ready) {
         if (!item) {
             m_nPercent = 100;
             post(true);
+            SetEvent(run->idle.Get());
             return;
         }
         const DWORD now = timeGetTime();
@@ -147,13 +205,19 @@ void CTransferDlg::RunTimer(HANDLE ready) {
             tDraw = now;
         }
     }
+    LONGLONG percent = 0, done = 0, size = 0;
+    const bool current = m_pCurrent != nullptr;
     if (CTransferItem* item = m_pCurrent) {
-        const LONGLONG size = item->m_nSize, done = item->GetDone();
-        m_nPercent = size > 0 ? done * 100 / size : 0;
-        WriteLog(kLogLevel, L"CTransferDlg::_ThreadTimer msg.wParam == MM_END %I64d, %I64d, %I64d",
-                 static_cast<LONGLONG>(m_nPercent), done, size);
+        size = item->m_nSize;
+        done = item->GetDone();
+        percent = size > 0 ? done * 100 / size : 0;
+        m_nPercent = percent;
     }
     post(true);
+    // From here nothing of the window is touched: it may let the item go.
+    SetEvent(run->idle.Get());
+    if (current)
+        WriteLog(kLogLevel, L"CTransferDlg::_ThreadTimer msg.wParam == MM_END %I64d, %I64d, %I64d", percent, done, size);
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------
@@ -189,53 +253,110 @@ int CTransferDlg::ShowProgress(int whole, int row) {
         const LONGLONG rate = measured ? static_cast<LONGLONG>(m_nRate) : 0;
         const int remain = measured && !(item->m_nFlags & ITEM_MAKE) ? static_cast<int>(m_nRemain) : 0;
         CString status = RowStatusText(item, rate, &m_strRate);
-        m_list.SetRedraw(FALSE);
-        m_list.SetItemText(row, 3, status);
-        m_list.SetItemText(row, 5, m_strRate);
-        m_list.SetItemText(row, 6, GetSizeText(item->m_nSeconds, SIZE_SECONDS));
-        m_list.SetItemText(row, 7, GetSizeText(remain, SIZE_SECONDS));
-        m_list.SetRedraw(TRUE);
-        m_list.Update(row);
+        const CString texts[4] = {status, m_strRate, GetSizeText(item->m_nSeconds, SIZE_SECONDS),
+                                  GetSizeText(remain, SIZE_SECONDS)};
+        const int columns[4] = {3, 5, 6, 7};
+        
+        bool changed = false;
+        for (int i = 0; i < 4 && !changed; ++i) changed = m_list.GetItemText(row, columns[i]) != texts[i];
+        if (changed)
+            for (int i = 0; i < 4; ++i) SetCell(row, columns[i], texts[i]);
 
         const CString state = item->GetStatusText();
-        m_strStatus.Format(L" %s [%s] %s", item->m_szName, state.GetString(), m_strRate.GetString());
-        PostToMain(MM_STATUSTEXT, reinterpret_cast<LPARAM>(m_strStatus.GetString()), false);
+        // The explorer's status line follows the queue while it runs; a late redraw after the end
+        // leaves the end's text there.
+        if (IsQueueRunning()) {
+            m_strStatus.Format(L" %s [%s] %s", item->m_szName, state.GetString(), m_strRate.GetString());
+            PostToMain(MM_STATUSTEXT, reinterpret_cast<LPARAM>(m_strStatus.GetString()), false);
+        }
 
         const LONGLONG left = m_pTotal->m_nSize - m_pTotal->GetDone();
         const LONGLONG queueRemain = rate > 0 && left > 0 ? left / rate : 0;
-        m_lblRemaining.SetText(TextWith(5137, GetSizeText(queueRemain, SIZE_SECONDS)));
-        m_lblElapsed.SetText(TextWith(5136, GetSizeText(m_pTotal->m_nSeconds, SIZE_SECONDS)));
+        SetLabel(m_lblRemaining, TextWith(5137, GetSizeText(queueRemain, SIZE_SECONDS)));
+        SetLabel(m_lblElapsed, TextWith(5136, GetSizeText(m_pTotal->m_nSeconds, SIZE_SECONDS)));
         CString count;
         count.Format(L"[%d/%d]", m_pTotal->m_nIndex, m_pTotal->m_nCount);
-        m_lblCount.SetText(count);
-        CString title;
+        SetLabel(m_lblCount, count);
+        
+        CString title, shown;
         title.Format(L"%s %s %s", GetLangText(5130).GetString(), state.GetString(), m_strRate.GetString());
-        SetWindowText(title);
-        InvalidateTitle();
+        GetWindowText(shown);
+        if (shown != title) {
+            SetWindowText(title);
+            InvalidateTitle();
+        }
         SetStartText();
     }
-    m_lblBytes.SetText(GetSizeText(m_pTotal->GetDone(), SIZE_KILO) + L"/" + GetSizeText(m_pTotal->m_nSize, SIZE_KILO));
-    m_progress.SetPos(static_cast<int>(std::min<LONGLONG>(std::max<LONGLONG>(m_pTotal->GetDone(), 0) >> 8, INT_MAX)));
+    DrawTotals();
     return 0;
+}
+
+void CTransferDlg::DrawTotals() {
+    
+    SetLabel(m_lblBytes, GetSizeText(m_pTotal->GetDone(), SIZE_KILO) + L"/" + GetSizeText(m_pTotal->m_nSize, SIZE_KILO));
+    m_progress.SetPos(static_cast<int>(std::min<LONGLONG>(std::max<LONGLONG>(m_pTotal->GetDone(), 0) >> 8, INT_MAX)));
 }
 
 bool CTransferDlg::IsQueueRunning() const { return (m_pTotal->m_nFlags & ITEM_RUNNING) != 0; }
 
+namespace {
+const UINT_PTR kRedrawTimer = 1;
+const UINT kRedrawPeriod = 100;  // ms
+}
+
+int CTransferDlg::RowOf(CTransferItem* item) const {
+    if (!item) return -1;
+    if (RowItem(m_nCurrent) == item) return m_nCurrent;
+    if (RowItem(item->m_nIndex) == item) return item->m_nIndex;
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = reinterpret_cast<LPARAM>(item);
+    return m_list.FindItem(&find);
+}
+
+void CTransferDlg::RequestRedraw(CTransferItem* item) {
+    if (!GetSafeHwnd()) return;
+    if (!item) m_bTotalsDirty = true;
+    else if (std::find(m_redraws.begin(), m_redraws.end(), item) == m_redraws.end()) m_redraws.push_back(item);
+    if (!m_bRedrawPending && SetTimer(kRedrawTimer, kRedrawPeriod, nullptr)) m_bRedrawPending = true;
+    // Without a timer the row is drawn now.
+    if (!m_bRedrawPending) FlushRedraws();
+}
+
+void CTransferDlg::FlushRedraws() {
+    if (m_bRedrawPending) {
+        KillTimer(kRedrawTimer);
+        m_bRedrawPending = false;
+    }
+    std::vector<CTransferItem*> rows;
+    rows.swap(m_redraws);
+    for (CTransferItem* item : rows) ShowProgress(1, RowOf(item));
+    if (m_bTotalsDirty && rows.empty()) DrawTotals();
+    m_bTotalsDirty = false;
+    if (m_pCurrent) MoveFocus(m_nCurrent);
+}
+
+void CTransferDlg::OnTimer(UINT_PTR id) {
+    if (id == kRedrawTimer) FlushRedraws();
+    else CTrayDialog::OnTimer(id);
+}
+
 // ---- The end of the queue --------------------------------------------------------------------
 
 void CTransferDlg::EndQueue(bool quiet) {
+    FlushRedraws();
     SetDupPolicy(ITEM_DIRECTION_MASK, 0);
     StopTimer();
     SetCurrentItem(nullptr);
     m_nCurrent = -1;
     m_bRequestPending = false;
     PostToMain(MM_REFRESH, 0xF, true);
-    m_strStatus = GetLangText(9005);
-    PostToMain(MM_STATUSTEXT, reinterpret_cast<LPARAM>(m_strStatus.GetString()), false);
+    m_strEndStatus = GetLangText(9005);
+    PostToMain(MM_STATUSTEXT, reinterpret_cast<LPARAM>(m_strEndStatus.GetString()), false);
     // The queue's bits go; logged in (or not) stays as it is.
     if (m_pSocket) m_pSocket->RemoveStatus(SOCK_STATUS_TRANSFER);
     UpdateButtons(0);
-    m_btnStart.SetWindowText(GetLangText(5131));
+    SetTextOf(m_btnStart, GetLangText(5131));
     m_pTotal->m_nFlags = 0;
     if (quiet) return;
     if (m_bClosing) {

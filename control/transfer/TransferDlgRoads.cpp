@@ -9,6 +9,7 @@
 #include "control/transfer/TransferDlg.h"
 #include "control/transfer/FileExistsDialog.h"
 #include "control/transfer/ItemIcon.h"
+#include "control/transfer/ServerCopyRequest.h"
 #include "control/transfer/TransferItem.h"
 #include "common/Log.h"
 #include "common/PathUtil.h"
@@ -46,6 +47,7 @@ const wchar_t* OptionOf(DWORD policy) {
 void CTransferDlg::OnOK() {
     m_btnStart.SetWindowText(GetLangText(5132));
     m_btnStart.EnableWindow(FALSE);
+    m_bButtonsSet = false;  // the buttons are no longer as UpdateButtons left them
     TransferControl(MM_BEGIN, nullptr);
 }
 
@@ -149,14 +151,7 @@ void CTransferDlg::EndRow(CTransferItem* item, DWORD state, int num) {
         item->counted = true;
         m_pTotal->m_nIndex += 1;
     }
-    int row = RowItem(m_nCurrent) == item ? m_nCurrent : -1;
-    if (row < 0) {
-        LVFINDINFOW find{};
-        find.flags = LVFI_PARAM;
-        find.lParam = reinterpret_cast<LPARAM>(item);
-        row = m_list.FindItem(&find);
-    }
-    ShowProgress(1, row);
+    RequestRedraw(item);
 }
 
 void CTransferDlg::Advance() {
@@ -185,7 +180,6 @@ int CTransferDlg::StartItem() {
         }
         m_pTotal->m_nFlags = ITEM_RUNNING;
         CTransferItem* item = RowItem(m_nCurrent);
-        m_list.SetItemState(m_nCurrent, LVIS_FOCUSED, LVIS_FOCUSED);
         // A row that is done already is passed over: the queue goes on behind it.
         if (!item || item->IsComplete()) {
             m_nCurrent += 1;
@@ -228,6 +222,12 @@ bool CTransferDlg::ResolveExisting(DWORD kind, const CString& name, CTransferIte
         return false;
     }
     return true;
+}
+
+// The server keeps the item: it goes again as the policy says, or the next row goes.
+void CTransferDlg::GoOnExisting(DWORD kind, const CString& name, CTransferItem* item) {
+    if (ResolveExisting(kind, name, item)) NextItem(0);
+    else Advance();
 }
 
 CTransferDlg::Step CTransferDlg::StartUpload(CTransferItem* item) {
@@ -277,7 +277,9 @@ CTransferDlg::Step CTransferDlg::StartDownload(CTransferItem* item) {
         return STEP_NEXT;
     }
     const bool folder = IsFolder(item);
-    const bool exists = !folder && item->IsExist();
+    // A plain look at the name: nothing is made or removed to find out.
+    const DWORD attributes = ::GetFileAttributesW(local);
+    const bool exists = !folder && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     if (exists && !ResolveExisting(ITEM_DOWNLOAD, item->m_szName, item)) return STEP_NEXT;
     DWORD policy = m_nDupDownload;
     if (exists && (policy & DUP_OVERWRITE) && !::DeleteFileW(local)) {
@@ -305,7 +307,7 @@ CTransferDlg::Step CTransferDlg::StartDownload(CTransferItem* item) {
     m_request.SetString("status", resume ? L"exist" : L"start");
     m_request.SetString("option", resume ? L"join" : ((policy & DUP_OVERWRITE) ? L"over" : L"none"));
     m_request.SetString("name", item->m_szName);
-    m_request.SetInt64("size", folder ? 0 : item->GetFileSize());
+    m_request.SetInt64("size", exists ? GetFileSize64(local) : 0);
     m_request.SetString("path", item->m_szPath);
     m_request.SetString("type", TypeOf(item));
     m_request.SetString("spath", item->m_szSPath);
@@ -314,33 +316,12 @@ CTransferDlg::Step CTransferDlg::StartDownload(CTransferItem* item) {
     item->optionSent = resume || (policy & DUP_OVERWRITE);
     SendRecord(&m_request);
     m_bRequestPending = true;
-    if (folder) ShowProgress(1, m_nCurrent);
+    if (folder) RequestRedraw(item);
     return STEP_SENT;
 }
 
 CTransferDlg::Step CTransferDlg::StartCopyMove(CTransferItem* item, bool move) {
-    DWORD policy = move ? m_nDupMove : m_nDupCopy;
-    m_request.SetCommand("file");
-    m_request.SetSubCommand(move ? "move" : "copy");
-    if (!move) m_request.SetFlag(item->m_nFlag);
-    if (policy & DUP_OVERWRITE) {
-        m_request.SetString("status", L"exist");
-        m_request.SetString("option", L"over");
-    } else if (policy & DUP_RESUME) {
-        m_request.SetString("status", L"exist");
-        m_request.SetString("option", L"join");
-    } else {
-        m_request.SetString("status", L"start");
-    }
-    m_request.SetString("name", item->m_szName);
-    m_request.SetInt64("size", item->m_nSize);
-    m_request.SetString("path", item->m_szPath);
-    m_request.SetString("target", item->m_szTarget);
-    m_request.SetString("type", TypeOf(item));
-    m_request.SetString("spath", item->m_szSPath);
-    m_request.SetString("sid", item->m_szSID);
-    m_request.Build();
-    item->optionSent = (policy & (DUP_OVERWRITE | DUP_RESUME)) != 0;
+    item->optionSent = BuildServerCopyRequest(m_request, *item, move, move ? m_nDupMove : m_nDupCopy);
     SendRecord(&m_request);
     m_bRequestPending = true;
     return STEP_SENT;
@@ -351,11 +332,29 @@ void CTransferDlg::SetDone(CTransferItem* item, LONGLONG done) {
     item->SetDone(done);
 }
 
+// The server has the file queued under the sequence: the local file opens and the worker starts,
+// or the row ends and the server's file is given up. False when the file did not open.
+bool CTransferDlg::OpenAndStart(CTransferItem* item, int sequence, bool download) {
+    SetCurrentItem(item);
+    if (!item->Open()) {
+        if (item->IsOpen()) item->Close();
+        SetCurrentItem(nullptr);
+        AbandonFile(download, sequence);
+        EndRow(item, kFailed);
+        Advance();
+        return false;
+    }
+    StartWorker(item, sequence, ITEM_RUNNING);
+    return true;
+}
+
 void CTransferDlg::StartWorker(CTransferItem* item, int sequence, DWORD runningState) {
     item->started = true;
     item->SetStatus(runningState);
     TimerControl(MM_START);
-    ShowProgress(1, m_nCurrent);
+    RequestRedraw(item);
+    // Each start makes a new result record: the one of an earlier start is forgotten.
+    if (CQuarvParse* old = item->GetResult()) m_results.erase(old);
     item->Start(sequence, m_pTotal.get(), 0);
     if (CQuarvParse* result = item->GetResult()) m_results[result] = item;
 }
@@ -469,16 +468,7 @@ int CTransferDlg::OnDownloadReply(CQuarvParse* record) {
             item->m_nSize = server;
         }
     }
-    SetCurrentItem(item);
-    if (!item->Open()) {
-        if (record->Check("status", L"ok")) WriteLog(kLogLevel, L"Cannot Not Open!");
-        SetCurrentItem(nullptr);
-        AbandonFile(true, sequence);
-        EndRow(item, kFailed);
-        Advance();
-        return 0;
-    }
-    StartWorker(item, sequence, ITEM_RUNNING);
+    if (!OpenAndStart(item, sequence, true) && record->Check("status", L"ok")) WriteLog(kLogLevel, L"Cannot Not Open!");
     return 0;
 }
 
@@ -562,10 +552,8 @@ int CTransferDlg::OnUploadReply(CQuarvParse* record) {
             item->forceOverwrite = true;
             WriteLog(kLogLevel, L"[v] FLAG_BACKUP_PROCESS   %08x.", static_cast<unsigned>(m_nDupUpload | DUP_OVERWRITE));
             NextItem(0);
-        } else if (!ResolveExisting(ITEM_UPLOAD, record->GetString("name"), item)) {
-            Advance();
         } else {
-            NextItem(0);
+            GoOnExisting(ITEM_UPLOAD, record->GetString("name"), item);
         }
         return 0;
     }
@@ -582,16 +570,7 @@ int CTransferDlg::OnUploadReply(CQuarvParse* record) {
             return 0;
         }
         SetDone(item, held);
-        SetCurrentItem(item);
-        if (!item->Open()) {
-            item->Close();
-            SetCurrentItem(nullptr);
-            AbandonFile(false, sequence);
-            EndRow(item, kFailed);
-            Advance();
-            return 0;
-        }
-        StartWorker(item, sequence, ITEM_RUNNING);
+        OpenAndStart(item, sequence, false);
         return 0;
     }
     // Nothing this window knows: the request still waits for its answer.
@@ -631,10 +610,8 @@ int CTransferDlg::OnServerCopyReply(CQuarvParse* record, bool move) {
         } else if (item->optionSent) {
             EndRow(item, kFailed, record->GetInt("num"));
             Advance();
-        } else if (!ResolveExisting(kind, record->GetString("name"), item)) {
-            Advance();
         } else {
-            NextItem(0);
+            GoOnExisting(kind, record->GetString("name"), item);
         }
         return 0;
     }
@@ -646,7 +623,7 @@ int CTransferDlg::OnServerCopyReply(CQuarvParse* record, bool move) {
         m_bRequestPending = false;
         SetCurrentItem(item);
         if (!move) TimerControl(MM_START);
-        ShowProgress(1, m_nCurrent);
+        RequestRedraw(item);
         return 0;
     }
     if (record->Check("status", L"end")) {
@@ -681,7 +658,8 @@ void CTransferDlg::ExpandUploadFolder(CQuarvFileTransfer* item) {
     WriteLog(kLogLevel, L"[M] Source:[%s] Target:[%s].", folder.GetString(), target.GetString());
     if (folder.IsEmpty()) return;
     WIN32_FIND_DATAW found{};
-    HANDLE find = ::FindFirstFileW(MakePath(PATH_LOCAL, folder, L"*.*"), &found);
+    // The pattern is joined by hand: MakePath would clean its wildcards away.
+    HANDLE find = ::FindFirstFileW(folder + L"\\*.*", &found);
     if (find == INVALID_HANDLE_VALUE) return;
     CQuarvParse entry;
     do {

@@ -24,24 +24,15 @@ const struct {
                {IDC_TRANSFEROPTION_STARTLABEL, 9759}, {IDC_TRANSFEROPTION_SERVERLABEL, 9756},
                {IDC_TRANSFEROPTION_LOCALLABEL, 9760}};
 
-bool IsCheckBox(int id) {
-    return id == IDC_TRANSFEROPTION_UPLOADEND || id == IDC_TRANSFEROPTION_DOWNLOADEND ||
-           id == IDC_TRANSFEROPTION_UPLOADSTART || id == IDC_TRANSFEROPTION_DOWNLOADSTART;
 }
 
-}
-
-BEGIN_MESSAGE_MAP(CTransferOptionDialog, CDialog)
+BEGIN_MESSAGE_MAP(CTransferOptionDialog, CSkinDialog)
     ON_BN_CLICKED(IDC_TRANSFEROPTION_SELECT, OnSelectFolder)
-    ON_WM_ERASEBKGND()
-    ON_WM_CTLCOLOR()
-    ON_WM_LBUTTONDOWN()
-    ON_WM_MOUSEMOVE()
-    ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 CTransferOptionDialog::CTransferOptionDialog(CWnd* parent)
-    : CDialog(IDD_TRANSFEROPTION, parent), m_strDownloadFolder(CQuarvSettings::ReadDownloadFolder()) {}
+    : CSkinDialog(IDD_TRANSFEROPTION, parent, kFace, false),
+      m_strDownloadFolder(CQuarvSettings::ReadDownloadFolder()) {}
 
 CTransferOptionDialog::~CTransferOptionDialog() = default;
 
@@ -52,7 +43,7 @@ DWORD CTransferOptionDialog::EntryValue(int index) {
 }
 
 void CTransferOptionDialog::DoDataExchange(CDataExchange* dx) {
-    CDialog::DoDataExchange(dx);
+    CSkinDialog::DoDataExchange(dx);
     DDX_Control(dx, IDOK, m_btnOK);
     DDX_Control(dx, IDCANCEL, m_btnCancel);
     DDX_Control(dx, IDC_TRANSFEROPTION_SELECT, m_btnSelect);
@@ -63,28 +54,14 @@ void CTransferOptionDialog::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CTransferOptionDialog::OnInitDialog() {
-    CDialog::OnInitDialog();
-    m_pBackground.reset(new CPicture());
-    m_pBackground->Load(GetSkinFile(L"bg_option.gif"));
-
-    m_bmpOK = LoadSkinBitmap(L"t_apply.bmp");
-    m_bmpCancel = LoadSkinBitmap(L"t_cancel.bmp");
-    m_bmpSelect = LoadSkinBitmap(L"t_change.bmp");
-    struct {
-        CQuarvButton& button;
-        CBitmap& face;
-    } buttons[] = {{m_btnCancel, *m_bmpCancel}, {m_btnOK, *m_bmpOK}, {m_btnSelect, *m_bmpSelect}};
-    for (auto& b : buttons) {
-        b.button.setGradient(true);
-        b.button.setType(CQuarvButton::TYPE_HOT);
-        b.button.setTextStyle(CQuarvButton::TEXT_CENTER);
-        b.button.setBitmapHandle(static_cast<HBITMAP>(b.face.GetSafeHandle()), nullptr, RGB(255, 255, 255));
-    }
+    CSkinDialog::OnInitDialog();
+    SetUpSkin(L"bg_option.gif");
+    SetUpButton(m_btnCancel, L"t_cancel.bmp");
+    SetUpButton(m_btnOK, L"t_apply.bmp");
+    SetUpButton(m_btnSelect, L"t_change.bmp");
     for (CLabelCtrl& label : m_labels) label.SetTransparent(true);
-
     SetTexts();
     SetWindowShape();
-    m_brush.CreateSolidBrush(kFace);
 
     CQuarvSettings settings;
     CheckDlgButton(IDC_TRANSFEROPTION_UPLOADEND, settings.GetTransferUploadEnd() ? BST_CHECKED : BST_UNCHECKED);
@@ -158,30 +135,7 @@ void CTransferOptionDialog::OnOK() {
     EndDialog(IDOK);
 }
 
-BOOL CTransferOptionDialog::OnEraseBkgnd(CDC* dc) {
-    if (m_pBackground) m_pBackground->Draw(dc);
-    return FALSE;
-}
-
-HBRUSH CTransferOptionDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
-    if (wnd && IsCheckBox(wnd->GetDlgCtrlID())) {
-        dc->SetBkMode(TRANSPARENT);
-        return m_brush;
-    }
-    return CDialog::OnCtlColor(dc, wnd, ctlColor);
-}
-
-void CTransferOptionDialog::OnLButtonDown(UINT flags, CPoint point) {
-    m_move.Start(this, point);
-    CDialog::OnLButtonDown(flags, point);
-}
-
-void CTransferOptionDialog::OnMouseMove(UINT flags, CPoint point) {
-    m_move.Move(point);
-    CDialog::OnMouseMove(flags, point);
-}
-
-void CTransferOptionDialog::OnLButtonUp(UINT flags, CPoint point) {
-    m_move.End();
-    CDialog::OnLButtonUp(flags, point);
+bool CTransferOptionDialog::IsOnFace(int id) const {
+    return id == IDC_TRANSFEROPTION_UPLOADEND || id == IDC_TRANSFEROPTION_DOWNLOADEND ||
+           id == IDC_TRANSFEROPTION_UPLOADSTART || id == IDC_TRANSFEROPTION_DOWNLOADSTART;
 }

@@ -3,14 +3,10 @@
 // done, the two start flags, and what to do when a file exists on the server or on this computer.
 // Modal, captionless, on the skin's background, dragged by its client area; OK stores the
 // settings, Cancel stores nothing.
-#include "frame/Frame.h"
+#include "control/transfer/SkinDialog.h"
 #include "ui/LabelCtrl.h"
-#include "ui/Picture.h"
-#include "ui/QuarvButton.h"
-#include "ui/QuarvMoveWnd.h"
-#include <memory>
 
-class CTransferOptionDialog : public CDialog {
+class CTransferOptionDialog : public CSkinDialog {
 public:
     explicit CTransferOptionDialog(CWnd* parent = nullptr);
     ~CTransferOptionDialog() override;
@@ -36,25 +32,14 @@ protected:
     // The folder browser; false when it was cancelled. Tests put their own choice in its place.
     virtual bool BrowseFolder(const CString& start, CString* chosen);
 
+    bool IsOnFace(int id) const override;
     void OnSelectFolder();
     void SetTexts();
     void SetWindowShape();
-    afx_msg BOOL OnEraseBkgnd(CDC* dc);
-    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
-    afx_msg void OnLButtonDown(UINT flags, CPoint point);
-    afx_msg void OnMouseMove(UINT flags, CPoint point);
-    afx_msg void OnLButtonUp(UINT flags, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:
     void FillList(CComboBox& list, DWORD value);
     // The selected entry's value; without a selection the stored one stays.
     static DWORD SelectedValue(const CComboBox& list, DWORD stored);
-
-    CBrush m_brush;
-    std::unique_ptr<CPicture> m_pBackground;
-    CQuarvMoveWnd m_move;
-    std::unique_ptr<CBitmap> m_bmpOK;
-    std::unique_ptr<CBitmap> m_bmpCancel;
-    std::unique_ptr<CBitmap> m_bmpSelect;
 };

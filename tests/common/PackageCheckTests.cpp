@@ -30,7 +30,7 @@ enum Announce { AS_SERVED, OTHER_SIZE, OTHER_DIGEST, DIGEST_NOT_HEX };
 // A copy of the package, damaged as asked, and the size and digest to announce for it.
 std::wstring MakeCopy(const qvtest::ScratchFolder& folder, const wchar_t* variant, Tamper tamper, Announce announce,
                       long long& size, std::wstring& digest) {
-    std::vector<BYTE> bytes = qvtest::ReadBytes(qvtest::PackageFile(variant, qvtest::SetupPackageName()));
+    std::vector<BYTE> bytes = qvtest::ReadFileBytes(qvtest::PackageFile(variant, qvtest::SetupPackageName()));
     REQUIRE_MESSAGE(bytes.size() > 4096, "test package missing: " << Narrow(variant));
     size_t end = qvtest::SignatureEnd(bytes);
     if (tamper == FLIP_CODE) bytes[0x600] ^= 0x01;               // inside the code, after signing
@@ -52,7 +52,7 @@ bool CanOpenForWriting(const std::wstring& path) {
 }
 
 std::string ReadText(const std::wstring& path) {
-    std::vector<BYTE> bytes = qvtest::ReadBytes(path);
+    std::vector<BYTE> bytes = qvtest::ReadFileBytes(path);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -158,7 +158,7 @@ TEST_CASE("[machine] the checked file cannot be written, renamed or deleted whil
         CHECK_FALSE(MoveFileExW(path.c_str(), moved.c_str(), 0));
         CHECK_FALSE(MoveFileExW(qvtest::PackageFile(L"othersigner", qvtest::SetupPackageName()).c_str(), path.c_str(),
                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED));
-        CHECK(qvtest::DigestOf(qvtest::ReadBytes(path)) == digest);
+        CHECK(qvtest::DigestOf(qvtest::ReadFileBytes(path)) == digest);
         // A refused file is held just the same until the check is closed.
         CHECK(check.Check(path.c_str(), size + 1, digest.c_str()) == PACKAGE_E_SIZE);
         CHECK_FALSE(DeleteFileW(path.c_str()));
@@ -180,7 +180,7 @@ TEST_CASE("[machine] a passed file starts by its full quoted path with its param
     DWORD error = 0;
     REQUIRE(CreatePrivateFolderIn(stand.folder.Path(), folder, &error));
     std::wstring stub = folder + L"\\qvupdate.exe";
-    std::vector<BYTE> bytes = qvtest::ReadBytes(qvtest::PackageFile(L"signed", L"qvstub.exe"));
+    std::vector<BYTE> bytes = qvtest::ReadFileBytes(qvtest::PackageFile(L"signed", L"qvstub.exe"));
     REQUIRE(qvtest::WriteBytes(stub, bytes));
 
     CPackageCheck check;
@@ -201,7 +201,7 @@ TEST_CASE("[machine] a passed file starts by its full quoted path with its param
 
     // The unsigned one never runs.
     std::wstring unsigned_ = folder + L"\\other.exe";
-    REQUIRE(qvtest::WriteBytes(unsigned_, qvtest::ReadBytes(qvtest::PackageFile(L"unsigned", L"qvstub.exe"))));
+    REQUIRE(qvtest::WriteBytes(unsigned_, qvtest::ReadFileBytes(qvtest::PackageFile(L"unsigned", L"qvstub.exe"))));
     CHECK(check.CheckSigned(unsigned_.c_str()) == PACKAGE_E_UNSIGNED);
     CHECK(check.Start(L"-t=1", nullptr, SW_HIDE, process) == PACKAGE_E_NOT_CHECKED);
     CHECK_FALSE(process);
@@ -222,7 +222,7 @@ TEST_CASE("[machine] a passed file replaces its target in one rename through the
     };
     for (const Row& row : rows) {
         REQUIRE(qvtest::WriteBytes(target, old));
-        std::vector<BYTE> bytes = qvtest::ReadBytes(qvtest::PackageFile(row.variant, L"qvstub.exe"));
+        std::vector<BYTE> bytes = qvtest::ReadFileBytes(qvtest::PackageFile(row.variant, L"qvstub.exe"));
         REQUIRE(qvtest::WriteBytes(update, bytes));
         CPackageCheck check;
         int result = check.CheckSigned(update.c_str(), CPackageCheck::CHECK_FOR_RENAME);
@@ -230,7 +230,7 @@ TEST_CASE("[machine] a passed file replaces its target in one rename through the
         int renamed = check.ReplaceTarget(target.c_str());
         CHECK_MESSAGE(renamed == (row.replaced ? PACKAGE_OK : PACKAGE_E_NOT_CHECKED), row.name << " error " << check.GetError());
         check.Close();
-        CHECK_MESSAGE(qvtest::ReadBytes(target) == (row.replaced ? bytes : old), row.name);
+        CHECK_MESSAGE(qvtest::ReadFileBytes(target) == (row.replaced ? bytes : old), row.name);
         CHECK_MESSAGE((GetFileAttributesW(update.c_str()) == INVALID_FILE_ATTRIBUTES) == row.replaced, row.name);
         DeleteFileW(update.c_str());
     }

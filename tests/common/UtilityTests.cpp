@@ -4,6 +4,7 @@
 #include "common/PathUtil.h"
 #include "common/SystemUtil.h"
 #include "common/TextUtil.h"
+#include "frame/UniqueHandle.h"
 #include <ios>
 #include <string>
 
@@ -151,6 +152,16 @@ TEST_CASE("files exist only when they are there and the test leaves nothing behi
     CHECK(IsExist(present.c_str()) == 1);
     CHECK(FileExists(present.c_str()) == 1);
     CHECK(GetFileSize64(present.c_str()) == 5);
+
+    // Another program reading the file, or holding it without any sharing, does not hide it.
+    for (DWORD share : {static_cast<DWORD>(FILE_SHARE_READ), 0ul}) {
+        CKernelHandle reader(CreateFileW(present.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+        REQUIRE(reader);
+        CHECK_MESSAGE(FileExists(present.c_str()) == 1, "share " << share);
+        CHECK_MESSAGE(IsExist(present.c_str()) == 1, "share " << share);
+    }
+    // A folder is not a file.
+    CHECK(FileExists(folder.Path().c_str()) == 0);
 }
 
 TEST_CASE("application-data paths create every folder they name") {

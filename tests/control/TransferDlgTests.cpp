@@ -7,10 +7,7 @@
 #include "common/QuarvSocket.h"
 #include <cstdlib>
 
-using qvxw::Bytes;
-using qvxw::ReadBytes;
-using qvxw::TransferStand;
-using qvxw::WriteBytes;
+using namespace qvxw;
 
 TEST_CASE("A queued download runs from Start to the end of the queue") {
     TransferStand t;
@@ -42,7 +39,7 @@ void HoldForShot(CWnd& wnd) {
 }
 }
 
-TEST_CASE("The transfer window shows a queue in progress: rows, states, counters and buttons") {
+TEST_CASE("The transfer window shows a queue in progress with its rows and states and counters and buttons") {
     TransferStand t;
     REQUIRE(WriteBytes(t.ServerFile(L"report.pdf"), Bytes(30000, 2)));
     REQUIRE(WriteBytes(t.ServerFile(L"video.mp4"), Bytes(4000000, 3)));
@@ -63,11 +60,11 @@ TEST_CASE("The transfer window shows a queue in progress: rows, states, counters
     CHECK(t.Cell(1, 3).find("The file or folder is not there.") != std::string::npos);
     CHECK(t.Cell(3, 3) == "Waiting");
     CHECK_FALSE(t.window.m_btnStart.IsWindowEnabled());
-    CHECK(qvxw::TextOf(t.window.m_lblCount) == "[2/5]");
+    CHECK(TextOf(t.window.m_lblCount) == "[2/5]");
     HoldForShot(t.window);
     t.stand.server.SetFramePause(0);
     REQUIRE(t.WaitForEnd(1, 60000));
     CHECK(ReadBytes(t.LocalFile(L"video.mp4")) == Bytes(4000000, 3));
     CHECK(ReadBytes(t.ServerFile(L"photo.jpg")) == Bytes(250000, 5));
-    CHECK(qvxw::TextOf(t.window.m_lblCount) == "[5/5]");
+    CHECK(TextOf(t.window.m_lblCount) == "[5/5]");
 }

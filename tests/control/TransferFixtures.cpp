@@ -5,6 +5,7 @@
 #include "common/QuarvFileTransfer.h"
 #include "common/QuarvSocketManager.h"
 #include "common/QuarvText.h"
+#include "tests/support/LogCapture.h"
 #include "tests/frame/ControlFixtures.h"
 #include "ui/Skin.h"
 
@@ -50,44 +51,62 @@ void TransferStand::AddRecord(CQuarvParse& record) {
     window.SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(&record));
 }
 
-void TransferStand::AddDownload(const std::wstring& name, const std::wstring& serverFolder,
-                                const std::wstring& localFolder, bool folder, long long size) {
-    CQuarvParse record;
+void FileRecord(CQuarvParse& record, const char* sub, const std::wstring& name, long long size, const wchar_t* status,
+                bool folder, const std::wstring& path, const std::wstring& target) {
     record.Reset();
     record.SetCommand("file");
+    record.SetSubCommand(sub);
     record.SetString("name", name.c_str());
     record.SetInt64("size", size);
     record.SetInt("num", 0);
-    record.SetString("status", L"server");
+    record.SetString("status", status);
     record.SetString("type", folder ? L"D" : L"F");
-    record.SetString("path", serverFolder.c_str());
-    record.SetString("target", localFolder.c_str());
+    record.SetString("path", path.c_str());
+    record.SetString("target", target.c_str());
     record.SetString("spath", L"");
     record.SetString("sid", L"");
+    record.Build();
+}
+
+void TransferStand::AddDownload(const std::wstring& name, const std::wstring& serverFolder,
+                                const std::wstring& localFolder, bool folder, long long size) {
+    CQuarvParse record;
+    FileRecord(record, "none", name, size, L"server", folder, serverFolder, localFolder);
     AddRecord(record);
 }
 
 void TransferStand::AddUpload(const std::wstring& name, const std::wstring& localFolder,
                               const std::wstring& serverFolder, bool folder, long long size, DWORD flag) {
     CQuarvParse record;
-    record.Reset();
-    record.SetCommand("file");
-    record.SetString("name", name.c_str());
-    record.SetInt64("size", size);
-    record.SetInt("num", 0);
-    record.SetString("status", L"client");
-    record.SetString("type", folder ? L"D" : L"F");
-    record.SetString("path", localFolder.c_str());
-    record.SetString("target", serverFolder.c_str());
-    record.SetString("spath", L"");
-    record.SetString("sid", L"");
+    FileRecord(record, "none", name, size, L"client", folder, localFolder, serverFolder);
     if (flag) record.SetFlag(flag);
     AddRecord(record);
+}
+
+void TransferStand::RunSlowDownload(const std::wstring& name, size_t size, unsigned seed, DWORD pause, bool shown) {
+    REQUIRE(WriteBytes(ServerFile(name), Bytes(size, seed)));
+    AddDownload(name, L"/", local, false, static_cast<long long>(size));
+    if (shown) window.ShowWindow(SW_SHOW);
+    stand.server.SetFramePause(pause);
+    Start();
+    const int row = window.GetRowCount() - 1;
+    REQUIRE(qvtest::PumpUntil(
+        [&] {
+            CQuarvFileTransfer* item = window.GetRowItem(row);
+            return item && item->IsRunning() && item->GetDone() > 0;
+        },
+        30000));
 }
 
 void TransferStand::Start() {
     REQUIRE(window.m_btnStart.IsWindowEnabled());
     frametest::PressSpace(window.m_btnStart.GetSafeHwnd());
+}
+
+void TransferStand::Run(DWORD timeoutMs) {
+    const int ends = Ends();
+    Start();
+    REQUIRE(WaitForEnd(ends + 1, timeoutMs));
 }
 
 int TransferStand::Ends() const {
@@ -99,6 +118,20 @@ int TransferStand::Ends() const {
 
 bool TransferStand::WaitForEnd(int ends, DWORD timeoutMs) {
     return qvtest::PumpUntil([&] { return Ends() >= ends; }, timeoutMs);
+}
+
+std::vector<std::string> TransferStand::Sent(const char* commandDotSub) const {
+    std::vector<std::string> lines;
+    const std::string mark = std::string("/") + commandDotSub + "?";
+    for (const std::string& message : qvtest::DayLogMessages(stand.appData.Path()))
+        if (message.compare(0, 4, "[S] ") == 0 && message.find(mark) != std::string::npos) lines.push_back(message.substr(4));
+    return lines;
+}
+
+void TransferStand::ClickRow(int row) {
+    CRect rect;
+    REQUIRE(window.m_list.GetItemRect(row, &rect, LVIR_LABEL));
+    frametest::Click(window.m_list.GetSafeHwnd(), rect.left + 4, rect.top + rect.Height() / 2);
 }
 
 std::string TransferStand::Cell(int row, int column) const {
@@ -164,48 +197,20 @@ void DialogAnswerer::Look() {
     SendMessageW(GetDlgItem(dialog, answer.close), BM_CLICK, 0, 0);
 }
 
+CSize Drag(CWnd& wnd, CPoint from, CPoint to) {
+    CRect before, after;
+    wnd.GetWindowRect(&before);
+    wnd.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    wnd.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    wnd.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    wnd.GetWindowRect(&after);
+    return CSize(after.left - before.left, after.top - before.top);
+}
+
 std::string TextOf(const CWnd& wnd) {
     CString text;
     wnd.GetWindowText(text);
     return qvtest::Narrow(text);
-}
-
-// ---- Test data -------------------------------------------------------------------------------
-
-std::string Bytes(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    unsigned value = seed * 2654435761u + 1;
-    for (size_t i = 0; i < size; ++i) {
-        value = value * 1103515245u + 12345u;
-        bytes[i] = static_cast<char>(value >> 16);
-    }
-    return bytes;
-}
-
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = bytes.empty() ||
-              (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size());
-    CloseHandle(file);
-    return ok;
-}
-
-std::string ReadBytes(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::string("<missing>");
-    std::string bytes;
-    char buffer[65536];
-    DWORD n = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &n, nullptr) && n > 0) bytes.append(buffer, n);
-    CloseHandle(file);
-    return bytes;
-}
-
-bool MakeFolder(const std::wstring& path) {
-    return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 }

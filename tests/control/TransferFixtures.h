@@ -4,6 +4,7 @@
 // logged in as kim, and an answerer for the modal dialogs the window opens.
 #include "tests/control/ControlFixtures.h"
 #include "tests/control/ServerRelay.h"
+#include "tests/support/TestData.h"
 #include "control/transfer/TransferDlg.h"
 #include <functional>
 #include <memory>
@@ -11,6 +12,16 @@
 #include <vector>
 
 namespace qvxw {
+
+using qvtest::Bytes;
+using qvtest::MakeFolder;
+using qvtest::ReadBytes;
+using qvtest::WriteBytes;
+
+// A "file" record as the explorer and the backup queue them: sub-command "none" for uploads
+// (status "client") and downloads (status "server"), "copy" or "move" for the server's own.
+void FileRecord(CQuarvParse& record, const char* sub, const std::wstring& name, long long size, const wchar_t* status,
+                bool folder, const std::wstring& path, const std::wstring& target);
 
 // The language, the skin and the recorder of message boxes, once per test.
 struct Look {
@@ -44,6 +55,8 @@ struct TransferStand {
 
     // The Start button pressed as a person does.
     void Start();
+    // Start, and the end of this queue waited for.
+    void Run(DWORD timeoutMs = 30000);
     // Waits for the end of the queue (the main control's MM_REFRESH); false on a time-out.
     bool WaitForEnd(int ends, DWORD timeoutMs);
     int Ends() const;
@@ -52,6 +65,14 @@ struct TransferStand {
     DWORD Flags(int row) const;
     // The requests the window sent of that command, as the server counted them.
     int Requests(const char* command) const { return stand.server.RequestCount(command); }
+    // The lines sent on the main connection of that command and sub-command ("download.none",
+    // "file.transfer"), from the log, in order.
+    std::vector<std::string> Sent(const char* commandDotSub) const;
+    // The row shown clicked as a person clicks it (selection and the list's click notice).
+    void ClickRow(int row);
+    // A server file of that many bytes queued for download, the server sending a frame every
+    // pause, the window shown (or not), Start pressed; waits until the row runs with bytes done.
+    void RunSlowDownload(const std::wstring& name, size_t size, unsigned seed, DWORD pause, bool shown = true);
 };
 
 // Answers the modal dialogs of this thread from a script while a call runs: each step names a
@@ -84,13 +105,11 @@ private:
     static DialogAnswerer* s_current;
 };
 
+// A press at one client point, a move to another and the release there, as the mouse gives
+// them; the window's move on the screen.
+CSize Drag(CWnd& wnd, CPoint from, CPoint to);
+
 // A window's text, narrowed for messages.
 std::string TextOf(const CWnd& wnd);
-
-// Test data: bytes that differ from file to file and from place to place.
-std::string Bytes(size_t size, unsigned seed);
-bool WriteBytes(const std::wstring& path, const std::string& bytes);
-std::string ReadBytes(const std::wstring& path);
-bool MakeFolder(const std::wstring& path);
 
 }

@@ -231,7 +231,7 @@ TEST_CASE("[machine] a \"start\" fetches the updater into a private folder and s
 
 TEST_CASE("[machine] an updater that fails its fetch or check is not started, the user is told once and the start goes on") {
     lumtest::SignedStand stand;
-    std::vector<BYTE> signedBytes = qvtest::ReadBytes(qvtest::PackageFile(L"signed", L"qvstub.exe"));
+    std::vector<BYTE> signedBytes = qvtest::ReadFileBytes(qvtest::PackageFile(L"signed", L"qvstub.exe"));
     struct Row {
         const char* name;
         const wchar_t* served;  // null: nothing served

@@ -40,7 +40,7 @@ TEST_CASE("[machine] qvupdate0.exe replaces the updater only when it passes the 
         if (row.withUpdater) REQUIRE(qvtest::WriteBytes(updater, old));
         std::vector<BYTE> bytes;
         if (row.fresh) {
-            bytes = qvtest::ReadBytes(qvtest::PackageFile(row.fresh, L"qvstub.exe"));
+            bytes = qvtest::ReadFileBytes(qvtest::PackageFile(row.fresh, L"qvstub.exe"));
             REQUIRE(qvtest::WriteBytes(fresh, bytes));
         }
         SetCurrentDirectoryW(elsewhere.Path().c_str());

@@ -222,8 +222,8 @@ TEST_CASE("[machine] [pipes] without qvcontrol the program says which library an
 TEST_CASE("[machine] [pipes] the updater swap: a checked qvupdate0.exe beside the program replaces the updater, nothing else does") {
     DesktopStand stand;
     const std::vector<BYTE> old = {'o', 'l', 'd'};
-    std::vector<BYTE> signedBytes = qvtest::ReadBytes(qvtest::PackageFile(L"signed", L"qvstub.exe"));
-    std::vector<BYTE> unsignedBytes = qvtest::ReadBytes(qvtest::PackageFile(L"unsigned", L"qvstub.exe"));
+    std::vector<BYTE> signedBytes = qvtest::ReadFileBytes(qvtest::PackageFile(L"signed", L"qvstub.exe"));
+    std::vector<BYTE> unsignedBytes = qvtest::ReadFileBytes(qvtest::PackageFile(L"unsigned", L"qvstub.exe"));
     qvtest::ScratchFolder current;
     struct Row {
         const char* name;
@@ -249,10 +249,10 @@ TEST_CASE("[machine] [pipes] the updater swap: a checked qvupdate0.exe beside th
         HWND main = e2e::WaitForMain(program, 20000);
         REQUIRE(main);
         REQUIRE(stand.log.WaitFor("[M] Start program ", 1, 10000));
-        CHECK((qvtest::ReadBytes(updater) == (row.replaced ? signedBytes : old)));
+        CHECK((qvtest::ReadFileBytes(updater) == (row.replaced ? signedBytes : old)));
         bool freshLeft = GetFileAttributesW(fresh.c_str()) != INVALID_FILE_ATTRIBUTES;
         CHECK(freshLeft == (row.fresh && !row.inCurrentFolder && !row.replaced));
-        if (row.inCurrentFolder) CHECK((qvtest::ReadBytes(placed) == signedBytes));
+        if (row.inCurrentFolder) CHECK((qvtest::ReadFileBytes(placed) == signedBytes));
         ExitByMenu(program, main);
         DeleteFileW(placed.c_str());
         DeleteFileW(qvtest::DayLogPath(stand.appDataFolder).c_str());
@@ -379,10 +379,10 @@ TEST_CASE("[machine] [pipes] the whole update: lumbrel fetches the signed update
         devserver::UpdateReply package;
         package.answer = UpdateAnswer::Start;
         stand.server.SetUpdateReply(devserver::UpdateKind::Package, package);
-        std::vector<BYTE> updaterBytes = qvtest::ReadBytes(qvtest::PackageFile(L"signed", L"qvupdate.exe"));
+        std::vector<BYTE> updaterBytes = qvtest::ReadFileBytes(qvtest::PackageFile(L"signed", L"qvupdate.exe"));
         REQUIRE_FALSE(updaterBytes.empty());
         REQUIRE(qvtest::WriteBytes(stand.server.WebFile("update", "lumbrel"), updaterBytes));
-        std::vector<BYTE> packageBytes = qvtest::ReadBytes(qvtest::PackageFile(row.variant, qvtest::SetupPackageName()));
+        std::vector<BYTE> packageBytes = qvtest::ReadFileBytes(qvtest::PackageFile(row.variant, qvtest::SetupPackageName()));
         REQUIRE_FALSE(packageBytes.empty());
         for (const char* type : {"x64", "x32"}) REQUIRE(qvtest::WriteBytes(stand.server.WebFile(type, "lumbrel"), packageBytes));
         qvtest::FileTree before = qvtest::ReadTree(stand.install);

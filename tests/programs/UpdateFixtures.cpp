@@ -7,10 +7,10 @@
 namespace qvupd {
 
 std::vector<BYTE> Package(const wchar_t* variant) {
-    return qvtest::ReadBytes(qvtest::PackageFile(variant, qvtest::SetupPackageName()));
+    return qvtest::ReadFileBytes(qvtest::PackageFile(variant, qvtest::SetupPackageName()));
 }
 
-std::vector<BYTE> StubPackage() { return qvtest::ReadBytes(qvtest::PackageFile(L"signed", L"qvstub.exe")); }
+std::vector<BYTE> StubPackage() { return qvtest::ReadFileBytes(qvtest::PackageFile(L"signed", L"qvstub.exe")); }
 
 std::string SizeText(long long bytes) { return Utf8(GetSizeText(bytes, 2).GetString()); }
 
@@ -87,7 +87,7 @@ qvtest::FileTree UpdateStand::Installed() const {
 }
 
 std::string UpdateStand::LumbrelReport() const {
-    std::vector<BYTE> bytes = qvtest::ReadBytes(install + L"\\lumbrel.exe.ran");
+    std::vector<BYTE> bytes = qvtest::ReadFileBytes(install + L"\\lumbrel.exe.ran");
     return std::string(bytes.begin(), bytes.end());
 }
 

@@ -277,7 +277,7 @@ TEST_CASE("[machine] the package starts by its full quoted path and is waited fo
         std::wstring name = report.substr(report.find_last_of(L'\\') + 1);
         CHECK(name.size() == 34);
         CHECK(name.find_first_not_of(L"0123456789abcdef", 2) == std::wstring::npos);
-        std::vector<BYTE> bytes = qvtest::ReadBytes(report + L"\\setup_lumbrelUx64.exe.ran");
+        std::vector<BYTE> bytes = qvtest::ReadFileBytes(report + L"\\setup_lumbrelUx64.exe.ran");
         std::string ran(bytes.begin(), bytes.end());
         CHECK(Line(ran, 0) == "\"" + Utf8(report) + "\\setup_lumbrelUx64.exe\"");
         CHECK(Line(ran, 1) == Utf8(stand.temp));

@@ -70,7 +70,7 @@ int RunPackage(const std::wstring& package, const std::wstring& folder, std::str
     error.Reset();
     DWORD code = static_cast<DWORD>(-1);
     if (WaitForSingleObject(process.Get(), 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process.Get(), &code);
-    std::vector<BYTE> bytes = qvtest::ReadBytes(errorFile);
+    std::vector<BYTE> bytes = qvtest::ReadFileBytes(errorFile);
     errorText.assign(bytes.begin(), bytes.end());
     DeleteFileW(errorFile.c_str());
     return static_cast<int>(code);
@@ -125,7 +125,7 @@ TEST_CASE("[machine] checked and started as the updater does, the package instal
     REQUIRE(CreatePrivateFolder(folder));
     CHECK(folder.compare(0, stand.temp.size(), stand.temp) == 0);
     std::wstring package = folder + L"\\" + qvtest::SetupPackageName();
-    std::vector<BYTE> bytes = qvtest::ReadBytes(qvtest::PackageFile(L"signed", qvtest::SetupPackageName()));
+    std::vector<BYTE> bytes = qvtest::ReadFileBytes(qvtest::PackageFile(L"signed", qvtest::SetupPackageName()));
     REQUIRE(qvtest::WriteBytes(package, bytes));
 
     CPackageCheck check;
@@ -151,7 +151,7 @@ TEST_CASE("[machine] a package that cannot install every file exits 1 and leaves
     qvtest::WriteBytes(stand.install + L"\\res\\qvtest.bin", {'i', 'n', ' ', 'u', 's', 'e'});
     Files before = Tree(stand.install);
     std::wstring package = stand.temp + L"\\" + qvtest::SetupPackageName();
-    REQUIRE(qvtest::WriteBytes(package, qvtest::ReadBytes(qvtest::PackageFile(L"unsigned", qvtest::SetupPackageName()))));
+    REQUIRE(qvtest::WriteBytes(package, qvtest::ReadFileBytes(qvtest::PackageFile(L"unsigned", qvtest::SetupPackageName()))));
     std::string error;
     {
         CKernelHandle held(CreateFileW((stand.install + L"\\res\\qvtest.bin").c_str(), GENERIC_READ, FILE_SHARE_READ,
@@ -167,7 +167,7 @@ TEST_CASE("[machine] a package that cannot install every file exits 1 and leaves
 TEST_CASE("[machine] without install.ProgramFolder the package installs nothing and exits 2") {
     MachineStand stand(false);
     std::wstring package = stand.temp + L"\\" + qvtest::SetupPackageName();
-    REQUIRE(qvtest::WriteBytes(package, qvtest::ReadBytes(qvtest::PackageFile(L"unsigned", qvtest::SetupPackageName()))));
+    REQUIRE(qvtest::WriteBytes(package, qvtest::ReadFileBytes(qvtest::PackageFile(L"unsigned", qvtest::SetupPackageName()))));
     std::string error;
     CHECK(RunPackage(package, stand.temp, error) == SETUP_EXIT_NO_FOLDER);
     CHECK_MESSAGE(error == "setup: install.ProgramFolder is not set\r\n", error);

@@ -373,13 +373,13 @@ TEST_CASE("what an interrupted install left is undone before the library loads, 
         journal.AddData(L"more.txt", fresh, 3);
         journal.SetStepHook(&StopAfterFirst, nullptr);
         REQUIRE(journal.Install() == INSTALL_E_ABANDONED);
-        REQUIRE((qvtest::ReadBytes(install.File(L"readme.txt")) == std::vector<BYTE>{'n', 'e', 'w'}));
+        REQUIRE((qvtest::ReadFileBytes(install.File(L"readme.txt")) == std::vector<BYTE>{'n', 'e', 'w'}));
         if (setupRuns) REQUIRE(qvtest::WriteBytes(temp.File(L"lumbrel.ca_"), {}));
 
         stand.host->folder = install.Path();
         REQUIRE(stand.host->LoadAll() == 1);
         CHECK(Narrow(stand.host->GetLibraryPath()) == Narrow(install.File(L"qvfakecontrol.dll").c_str()));
-        std::vector<BYTE> readme = qvtest::ReadBytes(install.File(L"readme.txt"));
+        std::vector<BYTE> readme = qvtest::ReadFileBytes(install.File(L"readme.txt"));
         bool journalLeft = GetFileAttributesW(install.File(kInstallJournalName).c_str()) != INVALID_FILE_ATTRIBUTES;
         if (setupRuns) {
             CHECK((readme == std::vector<BYTE>{'n', 'e', 'w'}));

@@ -72,7 +72,7 @@ TEST_CASE("a whole answer is written as it came and counted, and replaces a long
         CHECK_MESSAGE(fetch.Download() == static_cast<int>(row.size), Log(fetch));
         CHECK(fetch.GetStatusCode() == 200);
         CHECK(fetch.GetContentLength() == static_cast<long long>(row.size));
-        CHECK(qvtest::ReadBytes(target) == body);
+        CHECK(qvtest::ReadFileBytes(target) == body);
         CHECK(Exists(target));
         CHECK(stand.server.RequestCount("web:/download/update.php?type=update&dir=lumbrel") == before + 1);
         DeleteFileW(target.c_str());

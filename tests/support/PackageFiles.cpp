@@ -24,7 +24,7 @@ std::wstring PackageFile(const wchar_t* variant, const wchar_t* name) {
     return BinFolder() + L"\\packages\\" + variant + L"\\" + name;
 }
 
-std::vector<BYTE> ReadBytes(const std::wstring& path) {
+std::vector<BYTE> ReadFileBytes(const std::wstring& path) {
     CKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, 0, nullptr));
     LARGE_INTEGER size{};
@@ -81,7 +81,7 @@ void AddTree(const std::wstring& root, const std::wstring& relative, FileTree& t
         std::wstring name = found.cFileName, path = relative.empty() ? name : relative + L"\\" + name;
         if (name == L"." || name == L"..") continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) AddTree(root, path, tree);
-        else tree[path] = ReadBytes(root + L"\\" + path);
+        else tree[path] = ReadFileBytes(root + L"\\" + path);
     } while (FindNextFileW(search.Get(), &found));
 }
 

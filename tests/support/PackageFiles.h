@@ -14,7 +14,7 @@ const wchar_t* SetupPackageName();
 // bin\packages\<variant>\<name>: variants signed, othersigner, wrongusage, forged, unsigned.
 std::wstring PackageFile(const wchar_t* variant, const wchar_t* name);
 
-std::vector<BYTE> ReadBytes(const std::wstring& path);
+std::vector<BYTE> ReadFileBytes(const std::wstring& path);
 bool WriteBytes(const std::wstring& path, const std::vector<BYTE>& bytes);
 // 64 lower-case hex digits.
 std::wstring DigestOf(const std::vector<BYTE>& bytes);

@@ -24,14 +24,30 @@ std::wstring UniqueName(const wchar_t* prefix) {
     return name;
 }
 
+namespace {
+// The scratch keys in force, innermost last: one fixture may hold another (a test's own inside
+// a fixture's), and the outer one is in force again when the inner one goes.
+std::vector<HKEY>& ScratchKeys() {
+    static std::vector<HKEY> keys;
+    return keys;
+}
+}
+
 ScratchRegistry::ScratchRegistry() {
     m_path = L"Software\\QvTests\\" + UniqueName(L"reg");
     RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
     RegOverridePredefKey(HKEY_CURRENT_USER, m_key);
+    ScratchKeys().push_back(m_key);
 }
 
 ScratchRegistry::~ScratchRegistry() {
-    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    std::vector<HKEY>& keys = ScratchKeys();
+    for (auto it = keys.begin(); it != keys.end(); ++it)
+        if (*it == m_key) {
+            keys.erase(it);
+            break;
+        }
+    RegOverridePredefKey(HKEY_CURRENT_USER, keys.empty() ? nullptr : keys.back());
     RegCloseKey(m_key);
     RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
 }

@@ -167,3 +167,33 @@ TEST_CASE("Special folders have icons, and the module's own list is only ever le
     }  // destroyed holding the list: it only lets go
     CHECK(::ImageList_GetImageCount(SmallSystemList()) >= count);
 }
+
+TEST_CASE("Icons and type texts of names alone match those of real entries, and nothing on disk is touched") {
+    uitest::ComScope com;
+    uitest::ExplorerFolder folder;
+    CSystemImageList& images = CSystemImageList::Global;
+    const CString sub(folder.File(L"sub").c_str());
+    const CString file(folder.File(L"plain.txt").c_str());
+    CHECK(images.GetIconOfName(L"Reports", TRUE) == images.GetIcon(sub, TRUE, FALSE));
+    CHECK(images.GetIconOfName(L"Reports", TRUE, TRUE) > 0);
+    // Known Wine difference: a folder known by name alone gets the closed folder for the open one.
+    WARN(images.GetIconOfName(L"Reports", TRUE, TRUE) == images.GetIcon(sub, TRUE, TRUE));
+    CHECK(images.GetTypeOfName(L"Reports", TRUE) == images.GetType(sub));
+    CHECK(images.GetIconOfName(L"notes.txt", FALSE) == images.GetIcon(file, FALSE, FALSE));
+    CHECK_FALSE(images.GetTypeOfName(L"notes.txt", FALSE).IsEmpty());
+    // Known Wine difference: a type without a registered name reads ".txt file" by name and
+    // "txt file" for the real file; Windows gives one text for both.
+    WARN(images.GetTypeOfName(L"notes.txt", FALSE) == images.GetType(file));
+
+    // Names that would reach outside a folder, or name a device, are only names here.
+    qvtest::ScratchFolder scratch;
+    const CString outside = CString(scratch.Path().c_str()) + L"\\..\\" + CString(qvtest::UniqueName(L"probe").c_str()) + L".txt";
+    const wchar_t* names[] = {L"..\\..\\escape.txt", L"CON", L"a:b.txt"};
+    for (const wchar_t* name : names) {
+        CAPTURE(qvtest::Narrow(name));
+        images.GetIconOfName(name, FALSE);
+        images.GetTypeOfName(name, FALSE);
+    }
+    images.GetIconOfName(outside, FALSE);
+    CHECK(::GetFileAttributesW(outside) == INVALID_FILE_ATTRIBUTES);
+}

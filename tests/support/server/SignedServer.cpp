@@ -18,7 +18,7 @@ SignedServer::SignedServer(const std::wstring& dataFolder) {
 SignedServer::~SignedServer() { server.Stop(); }
 
 std::vector<BYTE> SignedServer::ServeUpdater(const wchar_t* variant) {
-    std::vector<BYTE> bytes = ReadBytes(PackageFile(variant, L"qvstub.exe"));
+    std::vector<BYTE> bytes = ReadFileBytes(PackageFile(variant, L"qvstub.exe"));
     REQUIRE_FALSE(bytes.empty());
     // The server lets go of a file it served a moment after its last byte.
     REQUIRE(PumpUntil([&] { return WriteBytes(server.WebFile("update", "lumbrel"), bytes); }, 10000));

@@ -1,0 +1,3 @@
+#pragma once
+#define IDD_CHECKPASSWORD 8097
+#define IDC_CHECKPASSWORD_EDIT 8239

@@ -1,0 +1,3 @@
+#pragma once
+#define IDD_FOLDERNAME 202
+#define IDC_FOLDERNAME_EDIT 217
