@@ -147,9 +147,17 @@ bool Updater::IsEnabled(int id) { return IsWindowEnabled(Control(id)) != FALSE; 
 
 bool Updater::HasFocus(int id) {
     HWND control = Control(id);
-    GUITHREADINFO info{};
-    info.cbSize = sizeof(info);
-    return control && GetGUIThreadInfo(GetWindowThreadProcessId(control, nullptr), &info) && info.hwndFocus == control;
+    if (!control) return false;
+    // The focus counts in the active window: brought to the front, the window puts it back where
+    // it was.
+    SetForegroundWindow(Window(0));
+    return qvtest::PumpUntil(
+        [&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof(info);
+            return GetGUIThreadInfo(GetWindowThreadProcessId(control, nullptr), &info) && info.hwndFocus == control;
+        },
+        5000);
 }
 
 void Updater::ClickButton() {

@@ -68,7 +68,7 @@ public:
     int BarRange(int id);
     bool IsVisible(int id);
     bool IsEnabled(int id);
-    // The control holds the keyboard focus of the updater's window.
+    // The control holds the keyboard focus of the updater's window once it is in front.
     bool HasFocus(int id);
     // Presses and releases the mouse on the button.
     void ClickButton();

@@ -408,7 +408,7 @@ TEST_CASE("[machine] without install.ProgramFolder nothing is asked or fetched o
     // Told before the window first shows.
     CHECK(qvtest::PumpUntil([&] { return updater.IsVisible(IDC_UPDATE_STATUS); }, 5000));
     // Enter closes: the focus is on the button, not in the log.
-    CHECK(qvtest::PumpUntil([&] { return updater.HasFocus(IDOK); }, 5000));
+    CHECK(updater.HasFocus(IDOK));
     CHECK(stand.server.ConnectionCount(9908) == 0);
     CHECK(stand.Logged("install.ProgramFolder is not set"));
     updater.ClickButton();
