@@ -264,7 +264,7 @@ int wmain(int argc, wchar_t** argv) {
             CreateDirectoryW(windowLocal.c_str(), nullptr);
 
             // Bare workers, the same requests.
-            {
+            auto runBare = [&] {
                 CBareDriver bare(relay, bareLocal);
                 SetTransferDlg(&bare);
                 auto start = std::chrono::steady_clock::now();
@@ -278,61 +278,71 @@ int wmain(int argc, wchar_t** argv) {
                 if (!ok) {
                     fprintf(stderr, "transfer_window_bench: a bare download failed\n");
                     status = 2;
-                    break;
+                    return;
                 }
                 figures.bare.push_back(files / seconds);
-            }
-
+            };
             // The window: rows added as the explorer adds them, shown, run, then removed.
-            CTransferDlg window;
-            if (!window.Create(IDD_TRANSFER, nullptr)) {
-                fprintf(stderr, "transfer_window_bench: no window\n");
-                return 1;
+            auto runWindow = [&] {
+                CTransferDlg window;
+                if (!window.Create(IDD_TRANSFER, nullptr)) {
+                    fprintf(stderr, "transfer_window_bench: no window\n");
+                    status = 1;
+                    return;
+                }
+                SetTransferDlg(&window);
+                auto start = std::chrono::steady_clock::now();
+                CQuarvParse row;
+                for (int i = 0; i < files; ++i) {
+                    row.Reset();
+                    row.SetCommand("file");
+                    row.SetString("name", FileName(i).c_str());
+                    row.SetInt64("size", static_cast<__int64>(fileSize));
+                    row.SetInt("num", 0);
+                    row.SetString("status", L"server");
+                    row.SetString("type", L"F");
+                    row.SetString("path", L"/bench");
+                    row.SetString("target", windowLocal.c_str());
+                    row.Build();
+                    window.SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(&row));
+                }
+                figures.add.push_back(Since(start));
+                start = std::chrono::steady_clock::now();
+                window.ShowWindow(SW_SHOW);
+                window.UpdateWindow();
+                qvtest::Pump(0);
+                figures.show.push_back(Since(start));
+                const int ends = main.ends;
+                start = std::chrono::steady_clock::now();
+                window.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TRANSFER_START, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(window.m_btnStart.GetSafeHwnd()));
+                bool ended = qvtest::PumpUntil([&] { return main.ends > ends; }, 3600000);
+                double seconds = Since(start);
+                int complete = 0;
+                for (int r = 0; r < window.GetRowCount(); ++r)
+                    if (window.GetRowItem(r)->IsComplete()) ++complete;
+                if (!ended || complete != files) {
+                    fprintf(stderr, "transfer_window_bench: %d of %d rows complete\n", complete, files);
+                    status = 2;
+                }
+                figures.run.push_back(files / seconds);
+                start = std::chrono::steady_clock::now();
+                window.OnRemoveFinished();
+                qvtest::PumpUntil([&] { return window.GetRetiredCount() == 0; }, 60000);
+                figures.remove.push_back(Since(start));
+                window.OnCancel();
+                SetTransferDlg(nullptr);
+                window.DestroyWindow();
+            };
+            // The order changes from run to run, so that a machine that slows down or speeds up
+            // in the middle does not favour one side.
+            if (run % 2 == 0) {
+                runBare();
+                if (status == 0) runWindow();
+            } else {
+                runWindow();
+                if (status == 0) runBare();
             }
-            SetTransferDlg(&window);
-            auto start = std::chrono::steady_clock::now();
-            CQuarvParse row;
-            for (int i = 0; i < files; ++i) {
-                row.Reset();
-                row.SetCommand("file");
-                row.SetString("name", FileName(i).c_str());
-                row.SetInt64("size", static_cast<__int64>(fileSize));
-                row.SetInt("num", 0);
-                row.SetString("status", L"server");
-                row.SetString("type", L"F");
-                row.SetString("path", L"/bench");
-                row.SetString("target", windowLocal.c_str());
-                row.Build();
-                window.SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(&row));
-            }
-            figures.add.push_back(Since(start));
-            start = std::chrono::steady_clock::now();
-            window.ShowWindow(SW_SHOW);
-            window.UpdateWindow();
-            qvtest::Pump(0);
-            figures.show.push_back(Since(start));
-            const int ends = main.ends;
-            start = std::chrono::steady_clock::now();
-            window.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TRANSFER_START, BN_CLICKED),
-                               reinterpret_cast<LPARAM>(window.m_btnStart.GetSafeHwnd()));
-            bool ended = qvtest::PumpUntil([&] { return main.ends > ends; }, 3600000);
-            double seconds = Since(start);
-            int complete = 0;
-            for (int r = 0; r < window.GetRowCount(); ++r)
-                if (window.GetRowItem(r)->IsComplete()) ++complete;
-            if (!ended || complete != files) {
-                fprintf(stderr, "transfer_window_bench: %d of %d rows complete\n", complete, files);
-                status = 2;
-            }
-            figures.run.push_back(files / seconds);
-            start = std::chrono::steady_clock::now();
-            window.OnRemoveFinished();
-            qvtest::PumpUntil([&] { return window.GetRetiredCount() == 0; }, 60000);
-            figures.remove.push_back(Since(start));
-            window.OnCancel();
-            SetTransferDlg(nullptr);
-            window.DestroyWindow();
-
             for (int i : {0, files / 2, files - 1}) {
                 std::string served = qvtest::ReadBytes(data + L"\\" + FileName(i));
                 same = same && qvtest::ReadBytes(windowLocal + L"\\" + FileName(i)) == served &&

@@ -1,15 +1,10 @@
 #include "ui/LocalItemData.h"
 #include "common/PathUtil.h"
 
-namespace {
-
-// Floppy drives are never touched: a search there may spin up the drive or ask for a disk.
 bool IsFloppyPath(const CString& path) {
     if (path.GetLength() < 2 || path[1] != L':') return false;
     wchar_t drive = path[0];
     return drive == L'A' || drive == L'a' || drive == L'B' || drive == L'b';
-}
-
 }
 
 DWORD GetLocalItemKind(DWORD fileAttributes) {

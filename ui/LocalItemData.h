@@ -38,3 +38,7 @@ private:
 // anything else the file system knows is a file; the rest (drives, floppies, virtual items) is
 // neither. A found item has at least FILE_ATTRIBUTE_NORMAL, so found means attributes != 0.
 DWORD GetLocalItemKind(DWORD fileAttributes);
+
+// True for a path on drive A: or B:. Floppy drives are never touched: a search there may spin up
+// the drive or ask for a disk.
+bool IsFloppyPath(const CString& path);

@@ -20,7 +20,8 @@
 namespace {
 
 const UINT kLogLevel = 0x4200;
-const UINT WM_TRANSFER_REAP = WM_APP + 0x40;  // wParam: the retirements it may free
+const UINT WM_TRANSFER_REAP = WM_APP + 0x40;    // wParam: the retirements it may free
+const UINT WM_TRANSFER_ICONS = WM_APP + 0x41;   // the list has its icons: it is drawn again
 
 const COLORREF kGradientStart = 0xF6F6F6, kGradientEnd = 0xE7E7E7;
 const COLORREF kHoverStart = 0xFFFAF5, kHoverEnd = 0xFAE3C1;
@@ -73,6 +74,7 @@ BEGIN_MESSAGE_MAP(CTransferDlg, CTrayDialog)
     ON_MESSAGE(WM_QUARV_SOCKET, OnSocketEvent)
     ON_MESSAGE(WM_TRAY_TRANSFER, OnTrayNotify)
     ON_MESSAGE(WM_TRANSFER_REAP, OnReap)
+    ON_MESSAGE(WM_TRANSFER_ICONS, OnIcons)
     ON_COMMAND(IDCANCEL, OnEscape)
     ON_BN_CLICKED(IDC_TRANSFER_CANCEL, OnTransferCancel)
     ON_BN_CLICKED(IDC_TRANSFER_DELETE, OnDeleteItems)
@@ -156,7 +158,9 @@ BOOL CTransferDlg::OnInitDialog() {
     SetWindowText(GetLangText(5130));
     for (int i = 0; i < static_cast<int>(ARRAYSIZE(kColumns)); ++i)
         m_list.InsertColumn(i, GetLangText(kColumns[i].text), kColumns[i].format, kColumns[i].width);
+    // The system's icons reach the list with its next messages; rows drawn before then are drawn again.
     CSystemImageList::Global.SetListCtrl(&m_list, TRUE);
+    PostMessage(WM_TRANSFER_ICONS);
     m_list.SetImageList(g_skin.GetTransferImageList(), LVSIL_STATE);
     m_progress.SetRange32(0, 0);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
@@ -396,6 +400,11 @@ void CTransferDlg::Retire(CTransferItem* item) {
     m_retired.emplace_back(item, ++m_nRetireGeneration);
     // One reap at a time, for everything retired before it was posted.
     if (!m_bReapPosted && GetSafeHwnd() && PostMessage(WM_TRANSFER_REAP, m_nRetireGeneration, 0)) m_bReapPosted = true;
+}
+
+LRESULT CTransferDlg::OnIcons(WPARAM, LPARAM) {
+    m_list.Invalidate();
+    return 0;
 }
 
 LRESULT CTransferDlg::OnReap(WPARAM generation, LPARAM) {

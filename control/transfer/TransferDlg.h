@@ -136,6 +136,7 @@ protected:
     // Dragging by the client area.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg LRESULT OnReap(WPARAM generation, LPARAM);
+    afx_msg LRESULT OnIcons(WPARAM, LPARAM);
     afx_msg void OnEscape();
     afx_msg void OnChangeFolder();
     afx_msg void OnMinimizeButton();

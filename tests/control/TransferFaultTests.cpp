@@ -32,6 +32,113 @@ void CheckEnded(TransferStand& t) {
     CHECK(t.window.GetCurrentItem() == nullptr);
 }
 
+
+// Counts the pauses (Sleep or SleepEx of more than a millisecond) the test's own thread makes
+// while it lives, by its entries in the program's import table; other threads are not counted.
+class UiSleepCounter {
+public:
+    UiSleepCounter() {
+        s_thread = GetCurrentThreadId();
+        s_pauses = 0;
+        m_sleep = Patch("Sleep", reinterpret_cast<void*>(&CountedSleep), reinterpret_cast<void**>(&s_sleep));
+        m_sleepEx = Patch("SleepEx", reinterpret_cast<void*>(&CountedSleepEx), reinterpret_cast<void**>(&s_sleepEx));
+    }
+    ~UiSleepCounter() {
+        if (m_sleep) Write(m_sleep, reinterpret_cast<void*>(s_sleep));
+        if (m_sleepEx) Write(m_sleepEx, reinterpret_cast<void*>(s_sleepEx));
+    }
+    bool Hooked() const { return m_sleep != nullptr; }
+    int Pauses() const { return static_cast<int>(InterlockedCompareExchange(&s_pauses, 0, 0)); }
+
+private:
+    static void WINAPI CountedSleep(DWORD ms) {
+        if (ms > 1 && GetCurrentThreadId() == s_thread) InterlockedIncrement(&s_pauses);
+        s_sleep(ms);
+    }
+    static DWORD WINAPI CountedSleepEx(DWORD ms, BOOL alertable) {
+        if (ms > 1 && GetCurrentThreadId() == s_thread) InterlockedIncrement(&s_pauses);
+        return s_sleepEx(ms, alertable);
+    }
+    static void Write(void** slot, void* value) {
+        DWORD old = 0;
+        if (!VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &old)) return;
+        InterlockedExchangePointer(slot, value);
+        VirtualProtect(slot, sizeof(void*), old, &old);
+    }
+    // The import slot of kernel32's function, set to the counter; the first function is kept.
+    static void** Patch(const char* name, void* counter, void** first) {
+        auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+        auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+        auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        if (!dir.VirtualAddress) return nullptr;
+        for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name; ++imp) {
+            if (lstrcmpiA(reinterpret_cast<const char*>(base + imp->Name), "kernel32.dll") != 0) continue;
+            auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + (imp->OriginalFirstThunk ? imp->OriginalFirstThunk
+                                                                                           : imp->FirstThunk));
+            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
+            for (; names->u1.AddressOfData; ++names, ++slots) {
+                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+                auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+                if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), name) != 0) continue;
+                void** slot = reinterpret_cast<void**>(&slots->u1.Function);
+                *first = *slot;
+                Write(slot, counter);
+                return slot;
+            }
+        }
+        return nullptr;
+    }
+
+    static DWORD s_thread;
+    static volatile LONG s_pauses;
+    static decltype(&::Sleep) s_sleep;
+    static decltype(&::SleepEx) s_sleepEx;
+    void** m_sleep = nullptr;
+    void** m_sleepEx = nullptr;
+};
+DWORD UiSleepCounter::s_thread = 0;
+volatile LONG UiSleepCounter::s_pauses = 0;
+decltype(&::Sleep) UiSleepCounter::s_sleep = nullptr;
+decltype(&::SleepEx) UiSleepCounter::s_sleepEx = nullptr;
+
+
+DWORD ListedAttributes(const std::wstring& path) {
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(path.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    FindClose(find);
+    return found.dwFileAttributes;
+}
+
+// A folder link as the folder listing shows it: a reparse point. Wine makes none through the
+// system call (a stub), but lists a link of the host's file system as one.
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+    auto isLink = [&] { return (ListedAttributes(link) & FILE_ATTRIBUTE_REPARSE_POINT) != 0; };
+    if (CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) && isLink()) return true;
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName) return false;
+    char* from = unixName(target.c_str());
+    std::wstring parent = link.substr(0, link.rfind(L'\\'));
+    char* into = unixName(parent.c_str());
+    if (!from || !into) return false;
+    std::string command = std::string("Z:\\bin\\ln -s \"") + from + "\" \"" + into + "/" +
+                          qvtest::Narrow(link.substr(link.rfind(L'\\') + 1).c_str()) + "\"";
+    HeapFree(GetProcessHeap(), 0, from);
+    HeapFree(GetProcessHeap(), 0, into);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA("Z:\\bin\\ln", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    // A host program's end is not seen through its handle here: the link is looked for.
+    return qvtest::PumpUntil(isLink, 10000);
+}
+
 }
 
 TEST_CASE("Server names that would leave their folder end their rows with an error and nothing is made for them") {
@@ -394,12 +501,35 @@ TEST_CASE("The window does not sleep between rows") {
         REQUIRE(WriteBytes(t.ServerFile(name), ""));
         t.AddDownload(name, L"/", t.local, false, 0);
     }
-    DWORD start = GetTickCount();
-    t.Start();
-    REQUIRE(t.WaitForEnd(1, 60000));
-    DWORD elapsed = GetTickCount() - start;
+    int pauses = 0;
+    {
+        UiSleepCounter sleeps;
+        REQUIRE(sleeps.Hooked());
+        t.Start();
+        REQUIRE(t.WaitForEnd(1, 60000));
+        pauses = sleeps.Pauses();
+    }
     for (int row = 0; row < files; ++row) CHECK((t.Flags(row) & ITEM_COMPLETE) != 0);
-    // A pause of 100 ms after each row would take 4 s on its own.
-    CHECK(elapsed < static_cast<DWORD>(files) * 100);
+    // Between rows the window waits for its timer thread to end, never for a fixed time.
+    CHECK(pauses == 0);
     CHECK_FALSE(t.window.IsTimerRunning());
+}
+
+TEST_CASE("An upload folder is expanded without following links inside it") {
+    TransferStand t;
+    REQUIRE(MakeFolder(t.LocalFile(L"box")));
+    REQUIRE(WriteBytes(t.LocalFile(L"box\\own.txt"), "own"));
+    REQUIRE(MakeFolder(t.LocalFile(L"elsewhere")));
+    REQUIRE(WriteBytes(t.LocalFile(L"elsewhere\\outside.txt"), "outside"));
+    const std::wstring link = t.LocalFile(L"box\\link");
+    if (!MakeFolderLink(link, t.LocalFile(L"elsewhere"))) {
+        MESSAGE("skipped: no folder link can be made here, error " << GetLastError());
+        return;
+    }
+    t.AddUpload(L"box", t.local, L"/", true, 0);
+    t.Run();
+    CHECK(ReadBytes(t.ServerFile(L"box\\own.txt")) == "own");
+    CHECK(ReadBytes(t.ServerFile(L"box\\link\\outside.txt")) == "<missing>");
+    CHECK(t.window.GetRowCount() == 2);
+    RemoveDirectoryW(link.c_str());
 }

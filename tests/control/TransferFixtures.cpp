@@ -1,5 +1,6 @@
 #include "tests/control/TransferFixtures.h"
 #include "control/main/WindowRegistry.h"
+#include "control/transfer/ItemIcon.h"
 #include "control/transfer/TransferDlgRes.h"
 #include "common/PathUtil.h"
 #include "common/QuarvFileTransfer.h"
@@ -58,7 +59,8 @@ void FileRecord(CQuarvParse& record, const char* sub, const std::wstring& name, 
     record.SetSubCommand(sub);
     record.SetString("name", name.c_str());
     record.SetInt64("size", size);
-    record.SetInt("num", 0);
+    // The explorer names each row's icon by its index in the system's list.
+    record.SetInt("num", GetItemIconIndex(name.c_str(), folder));
     record.SetString("status", status);
     record.SetString("type", folder ? L"D" : L"F");
     record.SetString("path", path.c_str());
