@@ -8,6 +8,7 @@ void HandleMainRequest(MainSession& session, CQuarvParse& request) {
     if (HandleTransferRequest(session, request)) return;
     if (HandleUserRequest(session, request)) return;
     if (HandleFileRequest(session, request)) return;
+    if (HandleMonitorRequest(session, request)) return;
     HandleBoardRequest(session, request);
 }
 

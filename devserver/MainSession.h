@@ -44,6 +44,8 @@ bool HandleUserRequest(MainSession& session, CQuarvParse& request);
 bool HandleFileRequest(MainSession& session, CQuarvParse& request);
 // "file"/"copy" and "file"/"move".
 void OnCopyMove(MainSession& session, CQuarvParse& request);
+// "monitor"/"list" of the capacities; false for any other request.
+bool HandleMonitorRequest(MainSession& session, CQuarvParse& request);
 // "board"; false for any other request.
 bool HandleBoardRequest(MainSession& session, CQuarvParse& request);
 

@@ -16,10 +16,11 @@ register_icon_files() {
 # fonts it lacks, so such texts would show as boxes. Tahoma (the dialogs' font) is linked to the
 # packaged WenQuanYi Micro Hei (fonts-wqy-microhei) as well; the Korean-made templates name "굴림",
 # which the prefix lacks too, and its stand-in DejaVu Sans (plain and bold) has no Hangul: they get
-# the same link, the dialogs' metrics staying as they are. In both registry views (the 32-bit
-# programs read their own); added to older prefixes too.
+# the same link, the dialogs' metrics staying as they are. Bold Tahoma (a tree's bold items) looks
+# up a link of its own name. In both registry views (the 32-bit programs read their own); added
+# to older prefixes too.
 link_cjk_font() {
-  [ -f "$prefix/.qv-cjkfont3" ] && return 0
+  [ -f "$prefix/.qv-cjkfont4" ] && return 0
   local font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
   local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' links face view
   [ -f "$font" ] || return 0
@@ -31,13 +32,13 @@ link_cjk_font() {
       *) /usr/lib/wine/wine64 reg add "$key" /v Tahoma /t REG_MULTI_SZ /d "${links:+$links\\0}wqy-microhei.ttc,WenQuanYi Micro Hei" \
            /f /reg:$view >/dev/null 2>&1 ;;
     esac
-    for face in '굴림' 'Gulim' 'DejaVu Sans' 'DejaVu Sans Bold'; do
+    for face in '굴림' 'Gulim' 'DejaVu Sans' 'DejaVu Sans Bold' 'Tahoma Bold'; do
       /usr/lib/wine/wine64 reg add "$key" /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f \
         /reg:$view >/dev/null 2>&1
     done
   done
   wineserver -w
-  touch "$prefix/.qv-cjkfont" "$prefix/.qv-fontlink" "$prefix/.qv-cjkfont3"
+  touch "$prefix/.qv-cjkfont" "$prefix/.qv-fontlink" "$prefix/.qv-cjkfont3" "$prefix/.qv-cjkfont4"
 }
 if [ -f "$prefix/.qv-ready" ]; then register_icon_files; link_cjk_font; exit 0; fi
 mkdir -p "$prefix"

@@ -14,10 +14,12 @@ const int kFolderTitles[] = {9801, 9802, 9803, 9804};
 const int kSearchTitles[] = {9826, 9827, 9825, 9828};
 const int kFormats[] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_LEFT, LVCFMT_LEFT};
 const int kWidths[] = {150, 90, 140, 120};
+const UINT_PTR kBatchTimer = 0x210;
+const UINT kBatchQuietMs = 150;
 }
 
 CRemoteFile::CRemoteFile()
-    : m_nMode(MODE_FOLDER), m_nRightClick(-1), m_nEditing(-1), m_nIcon2060(0), m_nIcon2070(0), m_nIcon2080(0) {}
+    : m_nMode(MODE_FOLDER), m_nRightClick(-1), m_nEditing(-1), m_bBatch(false), m_bRowsSinceTick(false), m_nIcon2060(0), m_nIcon2070(0), m_nIcon2080(0) {}
 
 CRemoteFile::~CRemoteFile() {
     if (GetSafeHwnd()) DeleteAllItems();
@@ -96,12 +98,34 @@ FILEITEMDATA* CRemoteFile::GetRowRecord(int row) const {
     return row >= 0 && row < GetItemCount() ? reinterpret_cast<FILEITEMDATA*>(GetItemData(row)) : nullptr;
 }
 
+int CRemoteFile::RowOfRecord(const FILEITEMDATA* item) const {
+    if (!item) return -1;
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = reinterpret_cast<LPARAM>(item);
+    return FindItem(&find);
+}
+
 int CRemoteFile::FindRow(LPCWSTR name) const {
     if (!name) return -1;
-    for (int row = 0, n = GetItemCount(); row < n; ++row)
-        if (const FILEITEMDATA* item = GetRowRecord(row))
-            if (wcscmp(item->Name, name) == 0) return row;
-    return -1;
+    auto found = m_byName.find(name);
+    return found == m_byName.end() ? -1 : RowOfRecord(found->second);
+}
+
+void CRemoteFile::IndexName(FILEITEMDATA* item) { m_byName.emplace(item->Name, item); }
+
+void CRemoteFile::UnindexName(FILEITEMDATA* item) {
+    auto found = m_byName.find(item->Name);
+    if (found == m_byName.end() || found->second != item) return;
+    m_byName.erase(found);
+    // Another row of the same Name (a search lists duplicates) takes its place.
+    for (int row = 0, n = GetItemCount(); row < n; ++row) {
+        FILEITEMDATA* other = GetRowRecord(row);
+        if (other && other != item && wcscmp(other->Name, item->Name) == 0) {
+            m_byName.emplace(other->Name, other);
+            return;
+        }
+    }
 }
 
 int CRemoteFile::ImageOf(const CString& kind, const CString& alias, int num) const {
@@ -115,7 +139,10 @@ int CRemoteFile::ImageOf(const CString& kind, const CString& alias, int num) con
 void CRemoteFile::AddRow(CQuarvParse* record) {
     if (!record || !record->IsCommand("file")) return;
     // A closing record or a refusal is no entry.
-    if (record->Check("status", L"end") || record->Check("status", L"error")) return;
+    if (record->Check("status", L"end") || record->Check("status", L"error")) {
+        EndRowBatch();
+        return;
+    }
     const int num = record->GetInt("num");
     const CString path = record->GetString("path"), name = record->GetString("name");
     const LONGLONG size = record->GetInt64("size");
@@ -127,6 +154,14 @@ void CRemoteFile::AddRow(CQuarvParse* record) {
         !IsSameServerPath(kind == L"D" ? GetServerFolder(path) : path, CString(m_parent.Path)))
         return;
     std::unique_ptr<CQuarvParse> nested(MakeNestedRecord(*record));
+    // Drawn when the rows stop coming: redrawing (and the scroll bars) after each row would cost
+    // far more than the row.
+    if (!m_bBatch && GetSafeHwnd()) {
+        SetRedraw(FALSE);
+        m_bBatch = true;
+        SetTimer(kBatchTimer, kBatchQuietMs);
+    }
+    m_bRowsSinceTick = true;
     const int existing = FindRow(name);
     const int image = ImageOf(kind, alias, num);
     const CString userID = g_LoginInfo.GetID();
@@ -192,6 +227,7 @@ void CRemoteFile::AddRow(CQuarvParse* record) {
     const bool shared = IsSharedNested(nested.get());
     item->Info = reinterpret_cast<ULONG_PTR>(nested.release());
     SetItemData(row, reinterpret_cast<DWORD_PTR>(item));
+    IndexName(item);
     if (shared) item->Flags |= FIF_SHARED;
     SetItemState(row, shared ? INDEXTOOVERLAYMASK(1) : 0, LVIS_OVERLAYMASK);
 }
@@ -213,8 +249,27 @@ int CALLBACK CRemoteFile::CompareRows(LPARAM a, LPARAM b, LPARAM list) {
 void CRemoteFile::Sort() {
     SetRedraw(FALSE);
     SortItems(&CRemoteFile::CompareRows, reinterpret_cast<DWORD_PTR>(this));
+    m_bBatch = true;
+    EndRowBatch();
+}
+
+void CRemoteFile::EndRowBatch() {
+    if (!m_bBatch) return;
+    m_bBatch = false;
+    m_bRowsSinceTick = false;
+    if (!GetSafeHwnd()) return;
+    KillTimer(kBatchTimer);
     SetRedraw(TRUE);
     Invalidate();
+}
+
+void CRemoteFile::OnTimer(UINT_PTR id) {
+    if (id != kBatchTimer) {
+        CListCtrl::OnTimer(id);
+        return;
+    }
+    if (m_bRowsSinceTick) m_bRowsSinceTick = false;
+    else EndRowBatch();
 }
 
 int CRemoteFile::HitTestMessagePos() const {
@@ -261,9 +316,16 @@ LRESULT CRemoteFile::OnQuarvCommand(WPARAM code, LPARAM argument) {
     }
 }
 
+// Every row goes: the index goes at once (each row's own notification follows).
+void CRemoteFile::OnDeleteAllItems(NMHDR*, LRESULT* result) {
+    *result = FALSE;
+    m_byName.clear();
+}
+
 void CRemoteFile::OnDeleteItem(NMHDR* nmhdr, LRESULT* result) {
     *result = 0;
     auto* info = reinterpret_cast<NMLISTVIEW*>(nmhdr);
+    if (auto* item = reinterpret_cast<FILEITEMDATA*>(info->lParam)) UnindexName(item);
     DeleteServerItem(reinterpret_cast<FILEITEMDATA*>(info->lParam));
     if (info->iItem >= 0) SetItemData(info->iItem, 0);
     if (m_nRightClick == info->iItem) m_nRightClick = -1;

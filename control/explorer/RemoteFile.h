@@ -7,6 +7,8 @@
 #include "frame/Frame.h"
 #include "control/explorer/RemoteItem.h"
 #include "ui/GradientHeaderCtrl.h"
+#include <string>
+#include <unordered_map>
 
 class CRemoteFile : public CListCtrl {
     DECLARE_DYNAMIC(CRemoteFile)
@@ -30,6 +32,9 @@ public:
     int FindRow(LPCWSTR name) const;
     // Folders first, then by name (search mode: by folder, then name), case ignored.
     void Sort();
+    // Rows come in one record at a time: the list draws them once the records stop coming (the
+    // listing's end, or a short quiet), not after each one.
+    void EndRowBatch();
     static int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM list);
     // 2081 search, 2082 folder: the columns relabelled and the rows deleted.
     void SetMode(int mode);
@@ -50,6 +55,7 @@ public:
 
 protected:
     void PreSubclassWindow() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnQuarvCommand(WPARAM code, LPARAM argument);
     afx_msg void OnClick(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnDblClick(NMHDR* nmhdr, LRESULT* result);
@@ -58,11 +64,10 @@ protected:
     afx_msg void OnEndLabelEdit(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnBeginDrag(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnDeleteItem(NMHDR* nmhdr, LRESULT* result);
-    afx_msg void OnMouseMove(UINT flags, CPoint point);
-    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnDeleteAllItems(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
     LRESULT OnSysKey(WPARAM key, LPARAM);
-    afx_msg void OnCaptureChanged(CWnd* wnd);
+    afx_msg void OnTimer(UINT_PTR id);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -80,8 +85,14 @@ private:
     int HitTestMessagePos() const;
     void SendFocus();
     int ImageOf(const CString& kind, const CString& alias, int num) const;
+    int RowOfRecord(const FILEITEMDATA* item) const;
+    void IndexName(FILEITEMDATA* item);
+    void UnindexName(FILEITEMDATA* item);
 
     CGradientHeaderCtrl m_header;
+    // Name to the record of the first row of that Name: a listing of thousands of rows looks
+    // each one up.
+    std::unordered_map<std::wstring, FILEITEMDATA*> m_byName;
     CFont m_headerFont;
     FILEITEMDATA m_parent;
     CRequestRing m_requests;
@@ -89,5 +100,7 @@ private:
     int m_nMode;
     int m_nRightClick;
     int m_nEditing;  // the row whose label is being edited
+    bool m_bBatch;          // rows are being added with drawing off
+    bool m_bRowsSinceTick;  // rows came since the batch timer last looked
     int m_nIcon2060, m_nIcon2070, m_nIcon2080;
 };

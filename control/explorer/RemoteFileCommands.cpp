@@ -3,6 +3,7 @@
 #include "control/explorer/RemoteFile.h"
 #include "control/explorer/ControlMenu.h"
 #include "control/explorer/DragDropManager.h"
+#include "control/explorer/RemoteRequests.h"
 #include "control/dialogs/FolderNameDialog.h"
 #include "control/main/ControlGlobals.h"
 #include "control/main/LoginInfo.h"
@@ -12,10 +13,7 @@
 #include "common/CommandCodes.h"
 #include "common/Log.h"
 #include "common/PathUtil.h"
-#include "common/QuarvBase.h"
-#include "common/QuarvSettings.h"
 #include "common/QuarvText.h"
-#include "ui/SystemImageList.h"
 #include <vector>
 
 namespace {
@@ -23,9 +21,6 @@ const UINT kLogLevel = 0x4200;
 // The confirmation names the rows up to this many characters.
 const int kNamesShown = 200;
 
-int Box(CWnd* owner, int text, int caption, UINT type) {
-    return frame::ShowMessageBox(owner->GetSafeHwnd(), GetLangText(text), GetLangText(caption), type);
-}
 }
 
 BEGIN_MESSAGE_MAP(CRemoteFile, CListCtrl)
@@ -37,11 +32,10 @@ BEGIN_MESSAGE_MAP(CRemoteFile, CListCtrl)
     ON_NOTIFY_REFLECT(LVN_ENDLABELEDITW, OnEndLabelEdit)
     ON_NOTIFY_REFLECT(LVN_BEGINDRAG, OnBeginDrag)
     ON_NOTIFY_REFLECT(LVN_DELETEITEM, OnDeleteItem)
-    ON_WM_MOUSEMOVE()
-    ON_WM_LBUTTONUP()
+    ON_NOTIFY_REFLECT(LVN_DELETEALLITEMS, OnDeleteAllItems)
     ON_WM_KEYDOWN()
+    ON_WM_TIMER()
     ON_MESSAGE(WM_SYSKEYDOWN, OnSysKey)
-    ON_WM_CAPTURECHANGED()
     ON_COMMAND(ID_CONTROLMENU_PROPERTY, OnProperty)
     ON_COMMAND(ID_CONTROLMENU_NEWFOLDER, OnNewFolder)
     ON_COMMAND(ID_CONTROLMENU_SHARE, OnMenuShare)
@@ -152,7 +146,7 @@ void CRemoteFile::OnSendMail() {
 
 void CRemoteFile::OnMenuDelete() {
     if (!(m_parent.Rights & 0x10)) {
-        Box(this, 9942, 9382, MB_OK);
+        ShowLangBox(this, 9942, 9382, MB_OK);
         return;
     }
     std::vector<int> rows;
@@ -178,22 +172,11 @@ void CRemoteFile::OnMenuDelete() {
             continue;
         }
         CQuarvParse* request = m_requests.Next();
-        request->SetCommand("file");
-        request->SetSubCommand("delete");
-        request->SetString("domain", g_LoginInfo.GetDomain());
-        request->SetString("name", item->Name);
-        request->SetString("path", item->Path);
-        request->SetString("sid", item->ID);
-        request->SetString("spath", item->SP);
-        request->Build();
+        BuildDeleteRequest(request, item->Name, *item);
         if (view) view->SendMessage(WM_QUARV_COMMAND, MM_DELETE, reinterpret_cast<LPARAM>(request));
     }
     CQuarvParse* end = m_requests.Next();
-    end->SetCommand("file");
-    end->SetSubCommand("delete");
-    end->SetString("status", L"end");
-    end->SetString("path", m_parent.Path);
-    end->Build();
+    BuildDeleteEnd(end, m_parent.Path);
     if (view) view->SendMessage(WM_QUARV_COMMAND, MM_DELETE, reinterpret_cast<LPARAM>(end));
     SetRedraw(FALSE);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) DeleteItem(*it);
@@ -206,20 +189,13 @@ void CRemoteFile::OnMenuDelete() {
 
 void CRemoteFile::OnNewFolder() {
     if (!(m_parent.Rights & 8)) {
-        Box(this, 9943, 9000, MB_OK);
+        ShowLangBox(this, 9943, 9000, MB_OK);
         return;
     }
     CFolderNameDialog dialog(this);
     if (dialog.DoModal() != IDOK || dialog.GetName().IsEmpty()) return;
     CQuarvParse* request = m_requests.Next();
-    request->SetCommand("file");
-    request->SetSubCommand("make");
-    request->SetString("domain", g_LoginInfo.GetDomain());
-    request->SetString("name", dialog.GetName());
-    request->SetString("path", m_parent.Path);
-    request->SetString("sid", m_parent.ID);
-    request->SetString("spath", m_parent.SP);
-    request->Build();
+    BuildMakeRequest(request, dialog.GetName(), m_parent);
     if (GetParent()) GetParent()->PostMessage(WM_QUARV_COMMAND, MM_MAKEFOLDER, reinterpret_cast<LPARAM>(request));
 }
 
@@ -240,7 +216,7 @@ void CRemoteFile::OnEndLabelEdit(NMHDR* nmhdr, LRESULT* result) {
     if (name == item->Name || name.IsEmpty()) return;
     // The same names as the folder-name dialog takes.
     if (!CFolderNameDialog::IsValidName(name)) {
-        Box(this, 9962, 9874, MB_OK);
+        ShowLangBox(this, 9962, 9874, MB_OK);
         return;
     }
     CQuarvParse* request = m_requests.Next();
@@ -254,7 +230,9 @@ void CRemoteFile::OnEndLabelEdit(NMHDR* nmhdr, LRESULT* result) {
     request->SetString("spath", item->SP);
     request->Build();
     if (GetParent()) GetParent()->SendMessage(WM_QUARV_COMMAND, MM_RENAME, reinterpret_cast<LPARAM>(request));
+    UnindexName(item);
     FILEITEMDATA::SetText(item->Name, name);
+    IndexName(item);
     SetItemText(info->item.iItem, 0, name);
     // A rename that the server refuses comes back with the folder's listing.
     OnReload();
@@ -268,52 +246,21 @@ void CRemoteFile::OnProperty() {
         id = item->ID;
     } else {
         item = &m_parent;
-        type = CSystemImageList::Global.GetType(CQuarvSettings::ReadProgramFolder());
+        type = GetFolderTypeText();
         id = item->ID[0] ? CString(item->ID) : g_LoginInfo.GetID();
     }
     CQuarvParse* request = m_requests.Next();
-    request->SetCommand("file");
-    request->SetFlag(item->Flags | 0x20000000);
-    request->SetString("name", item->Path);
-    request->SetString("path", MakePath(PATH_SERVER, item->Path, CString()));
-    request->SetInt64("size", item->Size);
-    request->SetInt("author", static_cast<int>(item->Rights));
-    request->SetString("type", type);
-    request->SetString("date", item->Date);
-    request->SetString("range", L"U");
-    request->SetString("id", id);
-    request->SetString("alias", item->Name);
-    request->SetString("spath", item->SP);
-    request->Build();
-    if (CQuarvParse* nested = NestedOf(item)) request->SetInfo(nested);
-    CPropertyDialog dialog(nullptr);
-    dialog.SetData(request);
-    dialog.Init(GetParent(), request, CPropertyDialog::PAGE_FILEINFO, CPropertyDialog::PAGE_FILEINFO);
-    dialog.DoModal();
+    BuildPropertyRecord(request, *item, 0x20000000, MakePath(PATH_SERVER, item->Path, CString()), type, id, item->Name);
+    ShowPropertyPage(GetParent(), request, CPropertyDialog::PAGE_FILEINFO);
 }
 
 void CRemoteFile::OnMenuShare() {
     FILEITEMDATA* item = GetRowRecord(m_nRightClick);
-    if (!item) return;
-    if (!(item->Flags & FIF_AREA_PERSONAL)) {
-        WriteLog(kLogLevel, L"Cannnot Share the folder(file) of the other user.\r\n");
-        return;
-    }
-    const bool folder = (item->Flags & FIF_SERVER_FOLDER) != 0;
+    if (!item || !IsShareable(*item, L"Cannnot Share the folder(file) of the other user.\r\n")) return;
     CQuarvParse* request = m_requests.Next();
-    request->SetCommand("file");
-    request->SetString("option", folder ? L"folder" : L"file");
-    request->SetString("path", JoinServerPath(item->Path, item->Name));
-    request->SetString("name", item->Name);
-    request->SetInt64("size", item->Size);
-    request->SetInt("author", 0);
-    request->SetString("type", folder ? L"D" : L"F");
-    request->SetString("range", L"U");
-    request->Build();
-    CPropertyDialog dialog(nullptr);
-    dialog.SetData(request);
-    dialog.Init(GetParent(), request, CPropertyDialog::PAGE_SHARE, CPropertyDialog::PAGE_SHARE);
-    dialog.DoModal();
+    BuildShareRecord(request, (item->Flags & FIF_SERVER_FOLDER) != 0, JoinServerPath(item->Path, item->Name), item->Name,
+                     item->Size);
+    ShowPropertyPage(GetParent(), request, CPropertyDialog::PAGE_SHARE);
 }
 
 void CRemoteFile::SetMailData(CWnd* asker) {
@@ -357,62 +304,26 @@ void CRemoteFile::OnBeginDrag(NMHDR* nmhdr, LRESULT* result) {
     SendFocus();
 }
 
-void CRemoteFile::OnMouseMove(UINT flags, CPoint point) {
-    CDragDropManager::Global.OnMouseMove(point.x, point.y);
-    CListCtrl::OnMouseMove(flags, point);
-}
-
-void CRemoteFile::OnLButtonUp(UINT flags, CPoint point) {
-    CDragDropManager::Global.OnButtonUp(point.x, point.y);
-    CListCtrl::OnLButtonUp(flags, point);
-}
-
-void CRemoteFile::OnCaptureChanged(CWnd* wnd) {
-    CDragDropManager::Global.OnCaptureChanged(wnd ? wnd->GetSafeHwnd() : nullptr);
-    CListCtrl::OnCaptureChanged(wnd);
+LRESULT CRemoteFile::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    ForwardDragMessage(message, wParam, lParam);
+    return CListCtrl::WindowProc(message, wParam, lParam);
 }
 
 int CRemoteFile::SetTransferData(FILEITEMDATA* target, int code) {
     if (!target || GetSelectedCount() == 0) return 0;
-    const bool server = code == MM_MOVE || code == MM_COPY;
-    // A server folder's path for server copies and moves, a local one for downloads.
-    CString targetPath;
-    if (target->Flags & 0x2200)
-        targetPath = server ? JoinServerPath(target->Path, target->Name) : MakePath(PATH_LOCAL, target->Path, target->Name);
-    else
-        targetPath = target->Path;
-    DWORD mode;
-    const FILEITEMDATA* ids;
+    CTransferSink sink(code, L"CRemoteFile.SetTransferData AppTypeSmall \r\n");
+    if (!sink.IsReady()) return 0;
+    const bool server = sink.IsServerSide();
+    const CString targetPath = GetTransferTargetPath(*target, server);
     // The dragged row while the drop of a drag from this list is acted on; the folder shown otherwise.
     CDragDropManager& drag = CDragDropManager::Global;
     const FILEITEMDATA* dragged = drag.GetDropSource() == 210 ? drag.GetSourceRecord() : nullptr;
-    if (!server) {
-        mode = 0x40;
-        ids = &m_parent;
-    } else if (target->Flags & 0xF0000) {
-        mode = 0x20;
-        ids = target;
-    } else {
-        mode = 0x10;
-        ids = dragged ? dragged : &m_parent;
-    }
-    const bool small = !server && (GetAppType() == APP_TYPE_WEB || GetAppType() == APP_TYPE_WEB_VEMBROK);
-    CQuarvBase* outer = nullptr;
-    if (small) {
-        CQuarvBase* base = CQuarvBase::GetGlobal();
-        outer = base ? base->GetOuter(3) : nullptr;
-        if (!outer) return 0;
-        WriteLog(kLogLevel, L"CRemoteFile.SetTransferData AppTypeSmall \r\n");
-        outer->PipeOpen();
-    }
-    CWnd* form = GetActiveForm();
-    CWnd* main = GetMainControl();
+    const DWORD mode = !server ? 0x40 : (target->Flags & 0xF0000) ? 0x20 : 0x10;
+    const FILEITEMDATA* ids = &m_parent;
+    if (server && mode == 0x20) ids = target;
+    else if (server && dragged) ids = dragged;
     for (POSITION pos = GetFirstSelectedItemPosition(); pos;) {
         int row = GetNextSelectedItem(pos);
-        LVITEMW lv{};
-        lv.mask = LVIF_IMAGE;
-        lv.iItem = row;
-        GetItem(&lv);
         FILEITEMDATA* item = GetRowRecord(row);
         if (!item) continue;
         if (!(item->Flags & (FIF_SERVER_FILE | FIF_SERVER_FOLDER))) {
@@ -420,40 +331,14 @@ int CRemoteFile::SetTransferData(FILEITEMDATA* target, int code) {
             continue;
         }
         // A search row's download names the row's own area, not the folder shown before.
-        const FILEITEMDATA* own = (!server && (item->Flags & FIF_SEARCH_ROW)) ? item : ids;
-        CQuarvParse* record = m_requests.Next();
-        record->SetCommand("file");
-        if (code == MM_COPY) record->SetSubCommand("copy");
-        else if (code == MM_MOVE) record->SetSubCommand("move");
-        record->SetString("name", item->Name);
-        record->SetInt64("size", item->Size);
-        record->SetInt("num", lv.iImage);
-        record->SetString("status", L"server");
-        record->SetFlag(mode);
-        record->SetString("type", (item->Flags & FIF_SERVER_FILE) ? L"F" : L"D");
-        record->SetString("path", item->Path);
-        record->SetString("target", targetPath);
-        record->SetString("sid", own->ID);
-        record->SetString("spath", own->SP);
-        record->Build();
-        if (server) {
-            if (form) form->SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(record));
-        } else if (outer) {
-            outer->PipeWrite(record);
-        } else if (main) {
-            main->SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(record));
-        }
+        const FILEITEMDATA& own = (!server && (item->Flags & FIF_SEARCH_ROW)) ? *item : *ids;
+        LVITEMW lv{};
+        lv.mask = LVIF_IMAGE;
+        lv.iItem = row;
+        GetItem(&lv);
+        sink.Send(m_requests.Next(), item->Name, item->Size, lv.iImage, mode, (item->Flags & FIF_SERVER_FILE) ? L"F" : L"D",
+                  item->Path, targetPath, own);
     }
-    CQuarvParse* end = m_requests.Next();
-    end->SetCommand("file");
-    end->SetString("status", L"end");
-    if (small) end->SetInfo(&g_LoginInfo);
-    end->Build();
-    if (server) {
-        if (form) form->SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(end));
-    } else if (outer) {
-        outer->PipeWrite(end);
-        outer->PipeClose();
-    }
+    sink.Finish(m_requests.Next());
     return 0;
 }

@@ -3,11 +3,9 @@
 #include "common/CommandCodes.h"
 #include "common/QuarvText.h"
 
-BEGIN_MESSAGE_MAP(CRemoteFilePane, CWnd)
+BEGIN_MESSAGE_MAP(CRemoteFilePane, CPaneBar)
     ON_WM_CREATE()
     ON_WM_SIZE()
-    ON_WM_ERASEBKGND()
-    ON_WM_FONTCHANGE()
     ON_MESSAGE(WM_QUARV_COMMAND, OnQuarvCommand)
     ON_BN_CLICKED(IDC_REMOTEFILEPANE_INFO, OnInfo)
     ON_BN_CLICKED(IDC_REMOTEFILEPANE_STYLE, OnStyle)
@@ -17,19 +15,6 @@ CRemoteFilePane::CRemoteFilePane() : m_pShown(nullptr), m_nFolderInfo(0) {}
 
 CRemoteFilePane::~CRemoteFilePane() {
     if (GetSafeHwnd()) DestroyWindow();
-}
-
-std::unique_ptr<CQuarvButton> CRemoteFilePane::MakeButton(int id, const CString& caption, const CPicture* picture,
-                                                          const CRect& rect) {
-    auto button = std::make_unique<CQuarvButton>();
-    if (!button->Create(caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, rect, this, static_cast<UINT>(id))) return nullptr;
-    button->ShowWindow(SW_SHOW);
-    button->SetWindowText(caption);
-    button->setTextStyle(CQuarvButton::TEXT_LEFT);
-    button->setBitmapHandle(picture ? picture->GetHandle() : nullptr, nullptr, RGB(255, 255, 255));
-    button->setType(CQuarvButton::TYPE_HOT);
-    button->setBGTransparent(true);
-    return button;
 }
 
 int CRemoteFilePane::OnCreate(LPCREATESTRUCT cs) {
@@ -44,19 +29,12 @@ int CRemoteFilePane::OnCreate(LPCREATESTRUCT cs) {
     m_pStylePicture = std::make_unique<CPicture>();
     m_pStylePicture->Load(GetPanePicturePath(L"_style.bmp"));
     const CRect place(w + 5, 2, w + 27, 22);
-    m_pInfo = MakeButton(IDC_REMOTEFILEPANE_INFO, GetLangText(9898), m_pUp.get(), place);
+    m_pInfo = CreatePaneButton(this, IDC_REMOTEFILEPANE_INFO, GetLangText(9898), CQuarvButton::TEXT_LEFT, m_pUp.get(), place);
     m_pShown = m_pUp.get();
-    m_pStyle = MakeButton(IDC_REMOTEFILEPANE_STYLE, CString(), m_pStylePicture.get(), place);
+    m_pStyle = CreatePaneButton(this, IDC_REMOTEFILEPANE_STYLE, CString(), CQuarvButton::TEXT_LEFT, m_pStylePicture.get(), place);
     LOGFONTW font = GetWindowLogFont(GetParent());
     m_font.CreateFontIndirect(&font);
-    m_pLabel = std::make_unique<CLabelCtrl>();
-    if (m_pLabel->Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, 0xFFFF)) {
-        m_pLabel->ShowWindow(SW_SHOW);
-        m_pLabel->SetText(L"Folder");
-        m_pLabel->SetTransparent(true);
-        m_pLabel->SetAlignment(CLabelCtrl::ALIGN_LEFT);
-        m_pLabel->SetLogFont(font);
-    }
+    m_pLabel = CreatePaneLabel(this, font);
     for (CQuarvButton* button : {m_pInfo.get(), m_pStyle.get()})
         if (button) button->SetFont(&m_font);
     return 0;
@@ -69,16 +47,6 @@ void CRemoteFilePane::OnSize(UINT type, int cx, int cy) {
     if (m_pLabel && m_pLabel->GetSafeHwnd()) m_pLabel->MoveWindow(32, 1, (w - 25) - 32, (h - 2) - 1, TRUE);
     if (m_pInfo && m_pInfo->GetSafeHwnd()) m_pInfo->MoveWindow(w + 25, 2, 102, 20, TRUE);
 }
-
-BOOL CRemoteFilePane::OnEraseBkgnd(CDC* dc) {
-    BOOL erased = CWnd::OnEraseBkgnd(dc);
-    CRect client;
-    GetClientRect(&client);
-    DrawPaneGradient(dc, client);
-    return erased;
-}
-
-void CRemoteFilePane::OnFontChange() { CWnd::OnFontChange(); }
 
 LRESULT CRemoteFilePane::OnQuarvCommand(WPARAM code, LPARAM) {
     if (code == MM_LANGUAGE && m_pInfo && m_pInfo->GetSafeHwnd()) {

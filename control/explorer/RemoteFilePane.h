@@ -6,12 +6,13 @@
 #include "ui/LabelCtrl.h"
 #include "ui/Picture.h"
 #include "ui/QuarvButton.h"
+#include "control/explorer/RemotePane.h"
 #include <memory>
 
 #define IDC_REMOTEFILEPANE_INFO 9901
 #define IDC_REMOTEFILEPANE_STYLE 9902
 
-class CRemoteFilePane : public CWnd {
+class CRemoteFilePane : public CPaneBar {
 public:
     CRemoteFilePane();
     ~CRemoteFilePane() override;
@@ -30,16 +31,12 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnSize(UINT type, int cx, int cy);
-    afx_msg BOOL OnEraseBkgnd(CDC* dc);
-    afx_msg void OnFontChange();
     LRESULT OnQuarvCommand(WPARAM code, LPARAM argument);
     afx_msg void OnInfo();
     afx_msg void OnStyle();
     DECLARE_MESSAGE_MAP()
 
 private:
-    std::unique_ptr<CQuarvButton> MakeButton(int id, const CString& caption, const CPicture* picture, const CRect& rect);
-
     std::unique_ptr<CLabelCtrl> m_pLabel;
     std::unique_ptr<CQuarvButton> m_pInfo;
     std::unique_ptr<CQuarvButton> m_pStyle;

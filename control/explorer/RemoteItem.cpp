@@ -1,4 +1,5 @@
 #include "control/explorer/RemoteItem.h"
+#include "control/explorer/DragDropManager.h"
 #include "control/main/WindowRegistry.h"
 #include "common/PathUtil.h"
 #include "common/QuarvSocket.h"
@@ -6,6 +7,8 @@
 #include "ui/Skin.h"
 #include "ui/SystemImageList.h"
 #include <shellapi.h>
+#include <map>
+#include <string>
 
 DWORD GetRemoteKindBits(const CQuarvParse& record) {
     CString address = record.GetString("address");
@@ -47,25 +50,38 @@ void DeleteServerItem(FILEITEMDATA* item) {
 }
 
 namespace {
-// Shell information by file attributes: the shell looks at the name's extension only.
-bool ShellInfoByName(LPCWSTR name, BOOL folder, UINT flags, SHFILEINFOW* info) {
-    CString asked = name && *name ? name : L"item";
-    return ::SHGetFileInfoW(asked, folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL, info, sizeof(*info),
-                            flags | SHGFI_USEFILEATTRIBUTES) != 0;
-}
+
+// What the shell says of a name by attributes depends on its extension and kind alone: asked
+// once per extension (a listing of thousands of files would otherwise ask thousands of times).
+struct ShellAnswer {
+    int icon;
+    CString type;
+};
+const ShellAnswer& AnswerFor(LPCWSTR name, BOOL folder) {
+    static std::map<std::wstring, ShellAnswer> answers;
+    std::wstring key = folder ? L"/" : L".";
+    if (!folder && name) {
+        const wchar_t* dot = wcsrchr(name, L'.');
+        if (dot && !wcspbrk(dot, L"\\/")) {
+            std::wstring extension = dot;
+            ::CharLowerBuffW(&extension[0], static_cast<DWORD>(extension.size()));
+            key += extension;
+        }
+    }
+    auto found = answers.find(key);
+    if (found != answers.end()) return found->second;
+    // A stand-in name with the extension: the name itself never reaches the shell.
+    const CString asked = folder ? CString(L"folder") : CString(L"file") + CString(key.c_str() + 1);
+    ShellAnswer answer{CSystemImageList::Global.GetIconOfName(asked, folder),
+                       CSystemImageList::Global.GetTypeOfName(asked, folder)};
+    return answers.emplace(key, answer).first->second;
 }
 
-int GetServerItemIcon(LPCWSTR name, BOOL folder) {
-    SHFILEINFOW info{};
-    if (!ShellInfoByName(name, folder, SHGFI_SYSICONINDEX | SHGFI_SMALLICON, &info)) return 0;
-    return info.iIcon;
 }
 
-CString GetServerItemType(LPCWSTR name, BOOL folder) {
-    SHFILEINFOW info{};
-    if (!ShellInfoByName(name, folder, SHGFI_TYPENAME, &info)) return CString();
-    return CString(info.szTypeName);
-}
+int GetServerItemIcon(LPCWSTR name, BOOL folder) { return AnswerFor(name, folder).icon; }
+
+CString GetServerItemType(LPCWSTR name, BOOL folder) { return AnswerFor(name, folder).type; }
 
 int GetSkinIconIndex(int id) { return CSystemImageList::Global.GetIcon(g_skin.GetIconPath(id), FALSE, FALSE); }
 
@@ -100,6 +116,16 @@ bool IsSameServerPath(const CString& a, const CString& b) {
     while (x.GetLength() > 1 && x[x.GetLength() - 1] == separator) x = x.Left(x.GetLength() - 1);
     while (y.GetLength() > 1 && y[y.GetLength() - 1] == separator) y = y.Left(y.GetLength() - 1);
     return x == y;
+}
+
+void ForwardDragMessage(UINT message, WPARAM, LPARAM lParam) {
+    CDragDropManager& drag = CDragDropManager::Global;
+    switch (message) {
+    case WM_MOUSEMOVE: drag.OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
+    case WM_LBUTTONUP: drag.OnButtonUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); break;
+    case WM_CAPTURECHANGED: drag.OnCaptureChanged(reinterpret_cast<HWND>(lParam)); break;
+    default: break;
+    }
 }
 
 DWORD GetMainStatus() {

@@ -41,6 +41,10 @@ CString GetServerFolder(const CString& path);
 // Equal server paths, a trailing separator aside.
 bool IsSameServerPath(const CString& a, const CString& b);
 
+// A source control's messages that a drag runs on (mouse moves, the left button's release, a lost
+// capture), handed to the drag-and-drop manager before the control's own handling.
+void ForwardDragMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
 // The main socket's status word (0 without a socket) and whether it counts as connected.
 DWORD GetMainStatus();
 BOOL IsMainConnected();

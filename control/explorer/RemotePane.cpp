@@ -37,11 +37,24 @@ LOGFONTW GetWindowLogFont(CWnd* wnd) {
     return font;
 }
 
-BEGIN_MESSAGE_MAP(CRemotePane, CWnd)
-    ON_WM_CREATE()
-    ON_WM_SIZE()
+BEGIN_MESSAGE_MAP(CPaneBar, CWnd)
     ON_WM_ERASEBKGND()
     ON_WM_FONTCHANGE()
+END_MESSAGE_MAP()
+
+BOOL CPaneBar::OnEraseBkgnd(CDC* dc) {
+    BOOL erased = CWnd::OnEraseBkgnd(dc);
+    CRect client;
+    GetClientRect(&client);
+    DrawPaneGradient(dc, client);
+    return erased;
+}
+
+void CPaneBar::OnFontChange() { CWnd::OnFontChange(); }
+
+BEGIN_MESSAGE_MAP(CRemotePane, CPaneBar)
+    ON_WM_CREATE()
+    ON_WM_SIZE()
     ON_MESSAGE(WM_QUARV_COMMAND, OnQuarvCommand)
     ON_BN_CLICKED(IDC_REMOTEPANE_BACK, OnBack)
     ON_BN_CLICKED(IDC_REMOTEPANE_NEXT, OnNext)
@@ -56,19 +69,29 @@ CRemotePane::~CRemotePane() {
     if (GetSafeHwnd()) DestroyWindow();
 }
 
-void CRemotePane::CreateButton(int slot, const CRect& rect) {
+std::unique_ptr<CQuarvButton> CreatePaneButton(CWnd* parent, int id, const CString& caption, CQuarvButton::Text style,
+                                               const CPicture* picture, const CRect& rect) {
     auto button = std::make_unique<CQuarvButton>();
-    if (!button->Create(kButtons[slot].text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, rect, this,
-                        static_cast<UINT>(kButtons[slot].id)))
-        return;
+    if (!button->Create(caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, rect, parent, static_cast<UINT>(id))) return nullptr;
     button->UpdateWindow();
     button->ShowWindow(SW_SHOW);
-    button->SetWindowText(kButtons[slot].text);
-    button->setTextStyle(CQuarvButton::TEXT_NONE);
-    button->setBitmapHandle(m_pPictures[slot] ? m_pPictures[slot]->GetHandle() : nullptr, nullptr, RGB(255, 255, 255));
+    button->SetWindowText(caption);
+    button->setTextStyle(style);
+    button->setBitmapHandle(picture ? picture->GetHandle() : nullptr, nullptr, RGB(255, 255, 255));
     button->setType(CQuarvButton::TYPE_HOT);
     button->setBGTransparent(true);
-    m_pButtons[slot] = std::move(button);
+    return button;
+}
+
+std::unique_ptr<CLabelCtrl> CreatePaneLabel(CWnd* parent, const LOGFONTW& font) {
+    auto label = std::make_unique<CLabelCtrl>();
+    if (!label->Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, 0xFFFF)) return nullptr;
+    label->ShowWindow(SW_SHOW);
+    label->SetText(L"Folder");
+    label->SetTransparent(true);
+    label->SetAlignment(CLabelCtrl::ALIGN_LEFT);
+    label->SetLogFont(font);
+    return label;
 }
 
 int CRemotePane::OnCreate(LPCREATESTRUCT cs) {
@@ -80,17 +103,12 @@ int CRemotePane::OnCreate(LPCREATESTRUCT cs) {
         m_pPictures[i] = std::make_unique<CPicture>();
         m_pPictures[i]->Load(GetPanePicturePath(kButtons[i].picture));
     }
-    for (int i = 0; i < BUTTON_COUNT; ++i) CreateButton(i, CRect(w + 5 + 25 * i, 2, w + 27 + 25 * i, 22));
+    for (int i = 0; i < BUTTON_COUNT; ++i)
+        m_pButtons[i] = CreatePaneButton(this, kButtons[i].id, kButtons[i].text, CQuarvButton::TEXT_NONE, m_pPictures[i].get(),
+                                         CRect(w + 5 + 25 * i, 2, w + 27 + 25 * i, 22));
     for (int id : {IDC_REMOTEPANE_SEARCH, IDC_REMOTEPANE_FOLDER})
         if (CQuarvButton* button = GetButton(id)) button->ShowWindow(SW_HIDE);
-    m_pLabel = std::make_unique<CLabelCtrl>();
-    if (m_pLabel->Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, 0xFFFF)) {
-        m_pLabel->ShowWindow(SW_SHOW);
-        m_pLabel->SetText(L"Folder");
-        m_pLabel->SetTransparent(true);
-        m_pLabel->SetAlignment(CLabelCtrl::ALIGN_LEFT);
-        m_pLabel->SetLogFont(GetWindowLogFont(GetParent()));
-    }
+    m_pLabel = CreatePaneLabel(this, GetWindowLogFont(GetParent()));
     EnableButtons();
     return 0;
 }
@@ -103,16 +121,6 @@ void CRemotePane::OnSize(UINT type, int cx, int cy) {
     for (int i = 0; i < 3; ++i)
         if (m_pButtons[i] && m_pButtons[i]->GetSafeHwnd()) m_pButtons[i]->MoveWindow(w + 5 + 25 * i, 2, 22, 20, TRUE);
 }
-
-BOOL CRemotePane::OnEraseBkgnd(CDC* dc) {
-    BOOL erased = CWnd::OnEraseBkgnd(dc);
-    CRect client;
-    GetClientRect(&client);
-    DrawPaneGradient(dc, client);
-    return erased;
-}
-
-void CRemotePane::OnFontChange() { CWnd::OnFontChange(); }
 
 LRESULT CRemotePane::OnQuarvCommand(WPARAM, LPARAM) { return 0; }
 

@@ -15,7 +15,15 @@
 #define IDC_REMOTEPANE_SEARCH 9994
 #define IDC_REMOTEPANE_FOLDER 9995
 
-class CRemotePane : public CWnd {
+// The bars over the remote tree and list: a plain child window on the skin's vertical gradient.
+class CPaneBar : public CWnd {
+protected:
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnFontChange();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CRemotePane : public CPaneBar {
 public:
     enum { HISTORY_SIZE = 1000, HISTORY_KEPT = 100 };
 
@@ -47,8 +55,6 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnSize(UINT type, int cx, int cy);
-    afx_msg BOOL OnEraseBkgnd(CDC* dc);
-    afx_msg void OnFontChange();
     LRESULT OnQuarvCommand(WPARAM, LPARAM);
     afx_msg void OnBack();
     afx_msg void OnNext();
@@ -59,7 +65,6 @@ protected:
 
 private:
     enum { BUTTON_COUNT = 5 };
-    void CreateButton(int slot, const CRect& rect);
     LRESULT SendToParent(WPARAM code, LPARAM argument);
 
     std::unique_ptr<CQuarvButton> m_pButtons[BUTTON_COUNT];
@@ -76,3 +81,9 @@ CString GetPanePicturePath(LPCWSTR file);
 void DrawPaneGradient(CDC* dc, const CRect& rect);
 // The description of a window's font (the system's message font when it has none).
 LOGFONTW GetWindowLogFont(CWnd* wnd);
+// A button of the pane bars: visible, its caption drawn in the style, its picture with white as
+// the see-through colour, a hot frame and a see-through background. Null when it cannot be made.
+std::unique_ptr<CQuarvButton> CreatePaneButton(CWnd* parent, int id, const CString& caption, CQuarvButton::Text style,
+                                               const CPicture* picture, const CRect& rect);
+// The caption of the pane bars: "Folder" until it is set, see-through, left-aligned, in the font.
+std::unique_ptr<CLabelCtrl> CreatePaneLabel(CWnd* parent, const LOGFONTW& font);

@@ -79,23 +79,22 @@ public:
     BOOL TestFlags(HTREEITEM node, DWORD mask);
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnQuarvCommand(WPARAM code, LPARAM argument);
+    // Listing: selection and expansion.
     afx_msg void OnSelChanged(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnItemExpanding(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnItemExpanded(NMHDR* nmhdr, LRESULT* result);
+    afx_msg void OnDeleteItem(NMHDR* nmhdr, LRESULT* result);
+    // The user's hand: clicks, drags, label edits, keys.
     afx_msg void OnClick(NMHDR* nmhdr, LRESULT* result);
-    afx_msg void OnDblClick(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnRightClick(NMHDR* nmhdr, LRESULT* result);
+    afx_msg void OnDblClick(NMHDR* nmhdr, LRESULT* result);
+    afx_msg void OnBeginDrag(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnBeginLabelEdit(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnEndLabelEdit(NMHDR* nmhdr, LRESULT* result);
-    afx_msg void OnBeginDrag(NMHDR* nmhdr, LRESULT* result);
-    afx_msg void OnDeleteItem(NMHDR* nmhdr, LRESULT* result);
-    afx_msg void OnMouseMove(UINT flags, CPoint point);
-    afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
-    afx_msg void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
     LRESULT OnSysKey(WPARAM key, LPARAM);
-    afx_msg void OnCaptureChanged(CWnd* wnd);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -4,6 +4,7 @@
 #include "control/explorer/RemoteTree.h"
 #include "control/explorer/ControlMenu.h"
 #include "control/explorer/DragDropManager.h"
+#include "control/explorer/RemoteRequests.h"
 #include "control/dialogs/CheckPasswordDialog.h"
 #include "control/dialogs/FolderNameDialog.h"
 #include "control/main/ControlGlobals.h"
@@ -13,17 +14,11 @@
 #include "common/CommandCodes.h"
 #include "common/Log.h"
 #include "common/PathUtil.h"
-#include "common/QuarvBase.h"
-#include "common/QuarvSettings.h"
 #include "common/QuarvText.h"
-#include "ui/SystemImageList.h"
 
 namespace {
 const UINT kLogLevel = 0x4200;
 
-int Box(CWnd* owner, int text, int caption, UINT type) {
-    return frame::ShowMessageBox(owner->GetSafeHwnd(), GetLangText(text), GetLangText(caption), type);
-}
 }
 
 BEGIN_MESSAGE_MAP(CRemoteTree, CTreeCtrl)
@@ -38,11 +33,8 @@ BEGIN_MESSAGE_MAP(CRemoteTree, CTreeCtrl)
     ON_NOTIFY_REFLECT(TVN_ENDLABELEDITW, OnEndLabelEdit)
     ON_NOTIFY_REFLECT(TVN_BEGINDRAGW, OnBeginDrag)
     ON_NOTIFY_REFLECT(TVN_DELETEITEMW, OnDeleteItem)
-    ON_WM_MOUSEMOVE()
-    ON_WM_LBUTTONUP()
     ON_WM_KEYDOWN()
     ON_MESSAGE(WM_SYSKEYDOWN, OnSysKey)
-    ON_WM_CAPTURECHANGED()
     ON_COMMAND(ID_CONTROLMENU_PROPERTY, OnProperty)
     ON_COMMAND(ID_CONTROLMENU_NEWFOLDER, OnNewFolder)
     ON_COMMAND(ID_CONTROLMENU_SHARE, OnShare)
@@ -177,11 +169,11 @@ void CRemoteTree::OnDelete() {
     if (!item) return;
     // An area's top is never deleted, whatever rights it carries: the personal root is "/".
     if ((item->Flags & FIF_ROOT) || !(item->Rights & 0x10)) {
-        Box(this, 9942, 9382, MB_OK);
+        ShowLangBox(this, 9942, 9382, MB_OK);
         return;
     }
     if (IsSharedNested(NestedOf(item))) {
-        Box(this, 9968, 9382, MB_OK);
+        ShowLangBox(this, 9968, 9382, MB_OK);
         return;
     }
     CString path = item->Path;
@@ -191,20 +183,10 @@ void CRemoteTree::OnDelete() {
     HTREEITEM parent = GetParentItem(node);
     CWnd* view = GetParent();
     CQuarvParse* request = m_requests.Next();
-    request->SetCommand("file");
-    request->SetSubCommand("delete");
-    request->SetString("domain", g_LoginInfo.GetDomain());
-    request->SetString("path", item->Path);
-    request->SetString("sid", item->ID);
-    request->SetString("spath", item->SP);
-    request->Build();
+    BuildDeleteRequest(request, nullptr, *item);
     if (view) view->SendMessage(WM_QUARV_COMMAND, MM_DELETE, reinterpret_cast<LPARAM>(request));
     request = m_requests.Next();
-    request->SetCommand("file");
-    request->SetSubCommand("delete");
-    request->SetString("status", L"end");
-    request->SetString("path", GetNodePath(parent));
-    request->Build();
+    BuildDeleteEnd(request, GetNodePath(parent));
     if (view) view->SendMessage(WM_QUARV_COMMAND, MM_DELETE, reinterpret_cast<LPARAM>(request));
     // A delete that the server refuses comes back with the parent's listing.
     HTREEITEM selected = GetSelectedItem();
@@ -223,21 +205,14 @@ void CRemoteTree::OnNewFolder() {
     FILEITEMDATA* item = GetNodeRecord(m_hCurrent);
     if (!item) return;
     if (!(item->Rights & 8)) {
-        Box(this, 9943, 9000, MB_OK);
+        ShowLangBox(this, 9943, 9000, MB_OK);
         return;
     }
     CFolderNameDialog dialog(this);
     if (dialog.DoModal() != IDOK || dialog.GetName().IsEmpty()) return;
     m_hMakeNode = m_hCurrent;
     CQuarvParse* request = m_requests.Next();
-    request->SetCommand("file");
-    request->SetSubCommand("make");
-    request->SetString("domain", g_LoginInfo.GetDomain());
-    request->SetString("name", dialog.GetName());
-    request->SetString("path", item->Path);
-    request->SetString("sid", item->ID);
-    request->SetString("spath", item->SP);
-    request->Build();
+    BuildMakeRequest(request, dialog.GetName(), *item);
     if (GetParent()) GetParent()->PostMessage(WM_QUARV_COMMAND, MM_MAKEFOLDER, reinterpret_cast<LPARAM>(request));
 }
 
@@ -271,7 +246,7 @@ void CRemoteTree::OnEndLabelEdit(NMHDR* nmhdr, LRESULT* result) {
     if (name.CompareNoCase(old) == 0 || name.IsEmpty()) return;
     // The same names as the folder-name dialog takes.
     if (!CFolderNameDialog::IsValidName(name)) {
-        Box(this, 9962, 9874, MB_OK);
+        ShowLangBox(this, 9962, 9874, MB_OK);
         return;
     }
     HTREEITEM parent = GetParentItem(node);
@@ -297,49 +272,19 @@ void CRemoteTree::OnProperty() {
     FILEITEMDATA* item = GetNodeRecord(m_hCurrent);
     if (!item) return;
     CQuarvParse* request = m_requests.Next();
-    request->SetCommand("file");
-    request->SetFlag(item->Flags | 0x40000000);
-    request->SetString("name", item->Path);
-    request->SetString("path", MakePath(PATH_SERVER, GetNodePath(GetParentItem(m_hCurrent)), CString()));
-    request->SetInt64("size", item->Size);
-    request->SetInt("author", static_cast<int>(item->Rights));
-    request->SetString("type", CSystemImageList::Global.GetType(CQuarvSettings::ReadProgramFolder()));
-    request->SetString("date", item->Date);
-    request->SetString("range", L"U");
-    request->SetString("id", item->ID[0] ? CString(item->ID) : g_LoginInfo.GetID());
-    request->SetString("alias", GetItemText(m_hCurrent));
-    request->SetString("spath", item->SP);
-    if (CQuarvParse* nested = NestedOf(item)) request->SetInfo(nested);
-    request->Build();
-    CPropertyDialog dialog(nullptr);
-    dialog.SetData(request);
-    dialog.Init(GetParent(), request, CPropertyDialog::PAGE_FILEINFO, CPropertyDialog::PAGE_FILEINFO);
-    dialog.DoModal();
+    BuildPropertyRecord(request, *item, 0x40000000, MakePath(PATH_SERVER, GetNodePath(GetParentItem(m_hCurrent)), CString()),
+                        GetFolderTypeText(), item->ID[0] ? CString(item->ID) : g_LoginInfo.GetID(), GetItemText(m_hCurrent));
+    ShowPropertyPage(GetParent(), request, CPropertyDialog::PAGE_FILEINFO);
 }
 
 void CRemoteTree::OnShare() {
     FILEITEMDATA* item = GetNodeRecord(m_hCurrent);
-    if (!item) return;
-    if (!(item->Flags & FIF_AREA_PERSONAL)) {
-        WriteLog(kLogLevel, L"Cannnot Share the folder(file) of the other user.");
-        return;
-    }
-    const bool folder = (item->Flags & FIF_SERVER_FOLDER) != 0;
+    if (!item || !IsShareable(*item, L"Cannnot Share the folder(file) of the other user.")) return;
     CQuarvParse* request = m_requests.Next();
-    request->SetCommand("file");
-    request->SetString("option", folder ? L"folder" : L"file");
-    request->SetString("path", MakePath(PATH_SERVER, item->Path, CString()));
-    request->SetString("name", item->Path);
-    request->SetInt64("size", item->Size);
-    request->SetInt("author", 0);
-    request->SetString("type", folder ? L"D" : L"F");
-    request->SetString("range", L"U");
-    request->Build();
+    BuildShareRecord(request, (item->Flags & FIF_SERVER_FOLDER) != 0, MakePath(PATH_SERVER, item->Path, CString()),
+                     item->Path, item->Size);
     WriteLog(kLogLevel, L"CRemoteFile::OnMenuShare %s", request->GetLogText().GetString());
-    CPropertyDialog dialog(nullptr);
-    dialog.SetData(request);
-    dialog.Init(GetParent(), request, CPropertyDialog::PAGE_SHARE, CPropertyDialog::PAGE_SHARE);
-    dialog.DoModal();
+    ShowPropertyPage(GetParent(), request, CPropertyDialog::PAGE_SHARE);
 }
 
 void CRemoteTree::OnBeginDrag(NMHDR* nmhdr, LRESULT* result) {
@@ -352,19 +297,9 @@ void CRemoteTree::OnBeginDrag(NMHDR* nmhdr, LRESULT* result) {
     if (GetParent()) GetParent()->SendMessage(WM_QUARV_COMMAND, MM_FOCUS, 209);
 }
 
-void CRemoteTree::OnMouseMove(UINT flags, CPoint point) {
-    CDragDropManager::Global.OnMouseMove(point.x, point.y);
-    CTreeCtrl::OnMouseMove(flags, point);
-}
-
-void CRemoteTree::OnLButtonUp(UINT flags, CPoint point) {
-    CDragDropManager::Global.OnButtonUp(point.x, point.y);
-    CTreeCtrl::OnLButtonUp(flags, point);
-}
-
-void CRemoteTree::OnCaptureChanged(CWnd* wnd) {
-    CDragDropManager::Global.OnCaptureChanged(wnd ? wnd->GetSafeHwnd() : nullptr);
-    CTreeCtrl::OnCaptureChanged(wnd);
+LRESULT CRemoteTree::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    ForwardDragMessage(message, wParam, lParam);
+    return CTreeCtrl::WindowProc(message, wParam, lParam);
 }
 
 FILEITEMDATA* CRemoteTree::TransferSource(HTREEITEM* node) {
@@ -381,77 +316,24 @@ FILEITEMDATA* CRemoteTree::TransferSource(HTREEITEM* node) {
 
 int CRemoteTree::SetTransferData(FILEITEMDATA* target, int code) {
     if (!target) return 0;
-    const bool server = code == MM_MOVE || code == MM_COPY;
-    const bool small = !server && (GetAppType() == APP_TYPE_WEB || GetAppType() == APP_TYPE_WEB_VEMBROK);
-    CQuarvBase* outer = nullptr;
-    if (small) {
-        CQuarvBase* base = CQuarvBase::GetGlobal();
-        outer = base ? base->GetOuter(3) : nullptr;
-        if (!outer) return 0;
-        outer->PipeOpen();
-    }
+    CTransferSink sink(code);
+    if (!sink.IsReady()) return 0;
     HTREEITEM node = nullptr;
     FILEITEMDATA* source = TransferSource(&node);
-    if (!source) {
-        if (outer) outer->PipeClose();
-        return 0;
-    }
-    // A server folder's path for server copies and moves, a local one for downloads.
-    CString targetPath;
-    if (target->Flags & 0x2200)
-        targetPath = server ? JoinServerPath(target->Path, target->Name) : MakePath(PATH_LOCAL, target->Path, target->Name);
-    else
-        targetPath = target->Path;
+    if (!source) return 0;
+    const bool server = sink.IsServerSide();
+    const CString targetPath = GetTransferTargetPath(*target, server);
     int image = 0, selected = 0;
     GetItemImage(node, image, selected);
-    DWORD mode;
-    const FILEITEMDATA* ids;
-    if (server) {
-        const bool fromShare = (source->Flags & 0xF0000) != 0;
-        mode = fromShare ? 0x10 : 0x20;
-        ids = fromShare ? source : target;
-    } else {
-        mode = 0x40;
-        ids = source;
-    }
-    CWnd* form = GetActiveForm();
-    CWnd* main = GetMainControl();
-    if (source->Flags & (FIF_SERVER_FILE | FIF_SERVER_FOLDER)) {
-        CQuarvParse* record = m_requests.Next();
-        record->SetCommand("file");
-        if (code == MM_COPY) record->SetSubCommand("copy");
-        else if (code == MM_MOVE) record->SetSubCommand("move");
-        record->SetString("name", source->Alias);
-        record->SetInt64("size", source->Size);
-        record->SetInt("num", image);
-        record->SetString("status", L"server");
-        record->SetFlag(mode);
-        record->SetString("type", L"D");
-        record->SetString("path", GetNodePath(GetParentItem(node)));
-        record->SetString("target", targetPath);
-        record->SetString("sid", ids->ID);
-        record->SetString("spath", ids->SP);
-        record->Build();
-        if (server) {
-            if (form) form->SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(record));
-        } else if (outer) {
-            outer->PipeWrite(record);
-        } else if (main) {
-            main->SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(record));
-        }
-    } else {
+    // Copies and moves of a share's items name the share, others the target's area.
+    const bool fromShare = (source->Flags & 0xF0000) != 0;
+    const DWORD mode = !server ? 0x40 : fromShare ? 0x10 : 0x20;
+    const FILEITEMDATA& ids = !server || fromShare ? *source : *target;
+    if (source->Flags & (FIF_SERVER_FILE | FIF_SERVER_FOLDER))
+        sink.Send(m_requests.Next(), source->Alias, source->Size, image, mode, L"D", GetNodePath(GetParentItem(node)),
+                  targetPath, ids);
+    else
         WriteLog(kLogLevel, L"CLocalFile::SetTransferData This is file 0x%04x %s", source->Flags, source->Path);
-    }
-    CQuarvParse* end = m_requests.Next();
-    end->SetCommand("file");
-    end->SetString("status", L"end");
-    if (small) end->SetInfo(&g_LoginInfo);
-    end->Build();
-    if (server) {
-        if (form) form->SendMessage(WM_QUARV_COMMAND, MM_BACKUP, reinterpret_cast<LPARAM>(end));
-    } else if (outer) {
-        outer->PipeWrite(end);
-        outer->PipeClose();
-    }
+    sink.Finish(m_requests.Next());
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "control/main/LibraryEntry.h"
 #include "control/main/LumbrelMain.h"
+#include "control/explorer/ViewDisk.h"
 #include "control/main/ViewLogin.h"
 #include "control/main/ViewUserInsert.h"
 
@@ -44,7 +45,7 @@ CLumbrelMain* GetLumbrel(CWnd* host, int appType) {
 }
 
 // The explorer view is found by its class name, so that a host gets it once the library has it.
-int InitDisk(CRuntimeClass** cls) { return HandOut(cls, CRuntimeClass::FromName("CViewDisk")); }
+int InitDisk(CRuntimeClass** cls) { return HandOut(cls, RUNTIME_CLASS(CViewDisk)); }
 int InitLogin(CRuntimeClass** cls) { return HandOut(cls, RUNTIME_CLASS(CViewLogin)); }
 int InitInsert(CRuntimeClass** cls) { return HandOut(cls, RUNTIME_CLASS(CViewUserInsert)); }
 

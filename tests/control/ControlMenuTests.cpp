@@ -109,29 +109,36 @@ TEST_CASE("The explorer menu enables what the login, the item and both lists' fo
     CHECK(EnabledItems(menu->GetSubMenu()) == P + N + D + C + M + E + A);
 }
 
-TEST_CASE("A tracked explorer menu sends the item a person picks to its owner, and nothing when closed") {
+TEST_CASE("A tracked explorer menu sends the item a person picks to its owner, and nothing when closed" * doctest::test_suite("alone")) {
     qvctl::Language english;
     CCommandRecorder owner;
     qvctl::PointerLock screen;  // a menu takes the mouse while it is up: another program's click closes it
     {
         std::unique_ptr<CControlMenu> menu(CControlMenu::Create(0));
         menu->UpdateMenu(0x3, 0x1000200, 0xFFFF);
-        qvctl::MenuPicker picker(ID_CONTROLMENU_RENAME);
-        CHECK(menu->Track(&owner, 50, 50));
-        qvtest::Pump(50);
-        CHECK(picker.opened);
-        CHECK(Enabled(picker, ID_CONTROLMENU_RENAME));
-        CHECK_FALSE(Enabled(picker, ID_CONTROLMENU_UPLOAD));
+        // Another program's window taking the activation can close a menu at once: tracked again.
+        std::unique_ptr<qvctl::MenuPicker> picker;
+        for (int attempt = 0; attempt < 5 && !(picker && picker->opened); ++attempt) {
+            picker.reset(new qvctl::MenuPicker(ID_CONTROLMENU_RENAME));
+            CHECK(menu->Track(&owner, 50, 50));
+            qvtest::Pump(50);
+        }
+        REQUIRE(picker->opened);
+        CHECK(Enabled(*picker, ID_CONTROLMENU_RENAME));
+        CHECK_FALSE(Enabled(*picker, ID_CONTROLMENU_UPLOAD));
         REQUIRE(owner.commands.size() == 1);
         CHECK(owner.commands[0] == ID_CONTROLMENU_RENAME);
     }
     {
         std::unique_ptr<CControlMenu> menu(CControlMenu::Create(0));
         menu->UpdateMenu(0, 0x1000200, 0xFFFF);
-        qvctl::MenuPicker picker(ID_CONTROLMENU_DELETE);  // greyed: the menu is closed instead
-        menu->Track(&owner, 50, 50);
-        qvtest::Pump(50);
-        CHECK(picker.opened);
+        std::unique_ptr<qvctl::MenuPicker> picker;
+        for (int attempt = 0; attempt < 5 && !(picker && picker->opened); ++attempt) {
+            picker.reset(new qvctl::MenuPicker(ID_CONTROLMENU_DELETE));  // greyed: the menu is closed instead
+            menu->Track(&owner, 50, 50);
+            qvtest::Pump(50);
+        }
+        CHECK(picker->opened);
         CHECK(owner.commands.size() == 1);
     }
 }

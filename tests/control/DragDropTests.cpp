@@ -91,7 +91,7 @@ TEST_CASE("The drop rules: source, target, their flags, rights and paths give an
     }
 }
 
-TEST_CASE("The cursor rules: the arrow only where a drop can land") {
+TEST_CASE("The cursor rules: the arrow only where a drop can land" * doctest::test_suite("alone")) {
     const struct { int target; DWORD s, t; BOOL allowed; } rows[] = {
         {IDC_LOCAL_FILE, FIF_SERVER_FILE, FIF_LOCAL_FOLDER, TRUE},
         {IDC_LOCAL_FILE, FIF_SERVER_FILE, FIF_LOCAL_FILE, FALSE},
@@ -188,7 +188,7 @@ qvctl::CStandIn::Handler Watch(Seen& seen) {
 
 }
 
-TEST_CASE("A server row dragged onto a local folder downloads there: the view acts on copies of both records") {
+TEST_CASE("A server row dragged onto a local folder downloads there: the view acts on copies of both records" * doctest::test_suite("alone")) {
     DropView v;
     v.remoteList.draggable = true;
     v.remoteList.record = Record(FIF_AREA_PERSONAL | FIF_SERVER_FILE, 255, L"/docs", L"a.txt");
@@ -290,7 +290,7 @@ TEST_CASE("Esc or a lost capture ends a drag without a drop") {
     CHECK(v.boxes.boxes.empty());
 }
 
-TEST_CASE("A server item dropped on the desktop downloads into the desktop folder; a local item is not dropped there") {
+TEST_CASE("A server item dropped on the desktop downloads into the desktop folder; a local item is not dropped there" * doctest::test_suite("alone")) {
     DropView v;
     qvctl::CDesktopStandIn desktop(CRect(760, 40, 960, 240));
     CDragDropManager::Global.Reset();

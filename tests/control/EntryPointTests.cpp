@@ -52,7 +52,7 @@ TEST_CASE("The view entry points hand out the classes and make nothing") {
     const Row rows[] = {
         {"InitLogin", &InitLogin, "CViewLogin"},
         {"InitInsert", &InitInsert, "CViewUserInsert"},
-        {"InitDisk", &InitDisk, nullptr},
+        {"InitDisk", &InitDisk, "CViewDisk"},
     };
     const int windows = CWnd::GetPermanentCount();
     for (const Row& row : rows) {

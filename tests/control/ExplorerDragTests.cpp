@@ -112,7 +112,7 @@ void UploadOnDrop(Explorer& e) {
 
 }
 
-TEST_CASE("A server row dragged onto the local list downloads into the folder row it lands on, or into the folder shown") {
+TEST_CASE("A server row dragged onto the local list downloads into the folder row it lands on, or into the folder shown" * doctest::test_suite("alone")) {
     Explorer e;
     DownloadOnDrop(e);
     e.Drag(e.Row(e.stage.list, L"f.txt"), e.Row(e.list, L"inbox"));
@@ -130,7 +130,7 @@ TEST_CASE("A server row dragged onto the local list downloads into the folder ro
     CHECK(e.boxes.boxes.empty());
 }
 
-TEST_CASE("A local file dragged onto a server folder uploads there with the write right and is refused with 9941 without it") {
+TEST_CASE("A local file dragged onto a server folder uploads there with the write right and is refused with 9941 without it" * doctest::test_suite("alone")) {
     Explorer e;
     UploadOnDrop(e);
     e.Drag(e.Row(e.list, L"local.txt"), e.Row(e.stage.list, L"B"));
@@ -151,7 +151,7 @@ TEST_CASE("A local file dragged onto a server folder uploads there with the writ
     CHECK(e.boxes.boxes[0].caption == GetLangText(9874).GetString());
 }
 
-TEST_CASE("A server folder dragged onto its own child in the tree is refused with 9949 and moved onto another folder") {
+TEST_CASE("A server folder dragged onto its own child in the tree is refused with 9949 and moved onto another folder" * doctest::test_suite("alone")) {
     Explorer e;
     qvctl::CStandIn form(qvctl::Role::ActiveForm);
     int moves = 0;
@@ -168,7 +168,7 @@ TEST_CASE("A server folder dragged onto its own child in the tree is refused wit
     CHECK(e.boxes.boxes.size() == 1);
 }
 
-TEST_CASE("A server row dropped on a test-made desktop shell window downloads into the desktop folder") {
+TEST_CASE("A server row dropped on a test-made desktop shell window downloads into the desktop folder" * doctest::test_suite("alone")) {
     Explorer e;
     qvctl::CDesktopStandIn desktop(CRect(910, 100, 1020, 300));
     CDragDropManager::Global.Reset();
@@ -186,7 +186,7 @@ TEST_CASE("A server row dropped on a test-made desktop shell window downloads in
     CHECK(desktopPath.CompareNoCase(expected) == 0);
 }
 
-TEST_CASE("After a drop and a refill of the local list the tree's Upload takes its current node") {
+TEST_CASE("After a drop and a refill of the local list the tree's Upload takes its current node" * doctest::test_suite("alone")) {
     Explorer e;
     UploadOnDrop(e);
     e.Drag(e.Row(e.list, L"local.txt"), e.Row(e.stage.list, L"B"));

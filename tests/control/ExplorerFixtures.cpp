@@ -138,6 +138,18 @@ void ClickAt(CWnd* wnd, CPoint client, bool right, bool twice) {
     qvtest::Pump(60);
 }
 
+std::unique_ptr<MenuPicker> RightClickMenu(CWnd* wnd, CPoint client, UINT choose, int tries) {
+    std::unique_ptr<MenuPicker> picker;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (attempt) qvtest::Pump(100);
+        picker.reset(new MenuPicker(choose));
+        ClickAt(wnd, client, true);
+        qvtest::Pump(50);
+        if (picker->opened) break;
+    }
+    return picker;
+}
+
 void PressKey(CWnd* wnd, UINT key) {
     const bool system = key == VK_F10;
     wnd->PostMessage(system ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1);

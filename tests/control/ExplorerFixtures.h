@@ -12,6 +12,7 @@
 #include "control/explorer/FileItemData.h"
 #include "common/QuarvSocket.h"
 #include <map>
+#include <memory>
 #include <string>
 
 namespace qvctl {
@@ -85,6 +86,10 @@ void PointAt(CWnd* wnd, CPoint client);
 // A click of the left (or right) button at a point of a window, as a person's: the cursor moved
 // there, the button pressed and released (twice for a double click), the messages handled.
 void ClickAt(CWnd* wnd, CPoint client, bool right = false, bool twice = false);
+// A right-click at a point and the item a person picks in the menu it opens (0: closed with Esc).
+// Another program's window taking the activation can close a menu before anyone saw it: the click
+// is made again then, a few times.
+std::unique_ptr<MenuPicker> RightClickMenu(CWnd* wnd, CPoint client, UINT choose, int tries = 5);
 // A key pressed and released on a window (WM_SYSKEYDOWN for F10), handled.
 void PressKey(CWnd* wnd, UINT key);
 // The centre of a tree node's text, of a list row's label.

@@ -70,23 +70,24 @@ bool CTestHost::Load(int appType, const wchar_t* domain, const wchar_t* id, cons
     main = GetLumbrel2(this, appType, domain, id, password);
     CRuntimeClass* disk = nullptr;
     InitDisk(&disk);
-    if (!disk) explorer.reset(new qvctl::CStandIn(qvctl::Role::ExplorerView));
+    if (!disk || !realExplorer) explorer.reset(new qvctl::CStandIn(qvctl::Role::ExplorerView));
+    else this->disk = MakeView(&InitDisk);
     login = static_cast<CViewLogin*>(MakeView(&InitLogin));
     insert = static_cast<CViewUserInsert*>(MakeView(&InitInsert));
     SetConfig(CONFIG_MAIN_CONTROL, main);
-    SetConfig(CONFIG_VIEW_DISK, explorer.get());
+    SetConfig(CONFIG_VIEW_DISK, this->disk ? this->disk : explorer.get());
     SetConfig(CONFIG_VIEW_USER_INSERT, insert);
     SetConfig(CONFIG_VIEW_LOGIN, login);
     SetConfig(CONFIG_ACTIVE_FORM, nullptr);
     SetConfig(CONFIG_HOST_WND, this);
-    if (!main || !login || !insert) return false;
+    if (!main || !login || !insert || (realExplorer && !this->disk)) return false;
     ShowView(4);
     return true;
 }
 
 void CTestHost::ShowView(int show) {
     layout = show;
-    CWnd* views[] = {explorer.get(), insert, login};
+    CWnd* views[] = {disk ? disk : explorer.get(), insert, login};
     CWnd* shown = show == 2 ? views[0] : show == 3 ? views[1] : show == 4 ? views[2] : nullptr;
     if (!shown) return;
     for (CWnd* view : views)
@@ -96,12 +97,14 @@ void CTestHost::ShowView(int show) {
         CSize total = insert->GetTotalSize();
         size = total;
     } else if (show == 2) {
-        size = CSize(640, 480);
+        size = explorerSize;
     }
     CRect frame(0, 0, size.cx, size.cy);
     ::AdjustWindowRectEx(&frame, GetStyle(), FALSE, GetExStyle());
     SetWindowPos(nullptr, 0, 0, frame.Width(), frame.Height(), SWP_NOMOVE | SWP_NOZORDER);
-    if (show == 2) {
+    if (show == 2 && disk) {
+        shown->SetWindowPos(&CWnd::wndTop, 0, 0, size.cx, size.cy, 0);
+    } else if (show == 2) {
         CRect window;
         GetWindowRect(&window);
         shown->SetWindowPos(&CWnd::wndTop, window.left, window.top, size.cx, size.cy, 0);

@@ -59,6 +59,11 @@ public:
     CViewLogin* login = nullptr;
     CViewUserInsert* insert = nullptr;
     std::unique_ptr<qvctl::CStandIn> explorer;
+    // Set before Load: the library's own explorer view from InitDisk in place of the stand-in,
+    // laid out at explorerSize for layout 2.
+    bool realExplorer = false;
+    CWnd* disk = nullptr;
+    CSize explorerSize{640, 480};
     int layout = 0;
     // What the host was sent: (code, argument); and a test's own look at each as it comes.
     std::vector<std::pair<WPARAM, LPARAM>> commands;

@@ -196,7 +196,7 @@ TEST_CASE("A file's icon and type come from its name and attributes: the file is
     CHECK(s.list.GetItemText(row, 2) == AttributeType(L"*.ico", FILE_ATTRIBUTE_ARCHIVE));
 }
 
-TEST_CASE("The drop query answers at the cursor: flags, record, current folder and row, with a folder highlighted") {
+TEST_CASE("The drop query answers at the cursor: flags, record, current folder and row, with a folder highlighted" * doctest::test_suite("alone")) {
     ListStand s(true);
     REQUIRE(qvctl::MakeFile(s.folder.File(L"file.txt")));
     REQUIRE(::CreateDirectoryW(s.folder.File(L"inbox").c_str(), nullptr));
@@ -534,7 +534,7 @@ void RightClick(CLocalFile& list, CPoint at) {
 
 }
 
-TEST_CASE("The right-click menu offers what the item allows and its commands act on the row clicked") {
+TEST_CASE("The right-click menu offers what the item allows and its commands act on the row clicked" * doctest::test_suite("alone")) {
     ListStand s(true);
     qvctl::MainSocket socket;
     CButton upload;
@@ -669,7 +669,7 @@ TEST_CASE("The upload builder hands each selected file and folder to the transfe
     CHECK(s.main.Count(MM_BACKUP) == 2);
 }
 
-TEST_CASE("A local row dragged onto a server folder uploads there only with the write right") {
+TEST_CASE("A local row dragged onto a server folder uploads there only with the write right" * doctest::test_suite("alone")) {
     ListStand s(true);
     REQUIRE(qvctl::MakeFile(s.folder.File(L"a.txt"), 3));
     REQUIRE(::CreateDirectoryW(s.folder.File(L"inner").c_str(), nullptr));

@@ -38,7 +38,7 @@ CRect RectIn(CWnd& parent, CWnd& child) {
 
 }
 
-TEST_CASE("The local tree beside the local list of a scratch folder, and a drag from the list onto a tree folder") {
+TEST_CASE("The local tree beside the local list of a scratch folder, and a drag from the list onto a tree folder" * doctest::test_suite("alone")) {
     qvctl::LocalStand s(true);
     CFontView view;
     view.SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);

@@ -177,7 +177,7 @@ TEST_CASE("A node of a removable drive without sub-folders stays closed and is l
     CHECK(s.Children(card) == std::vector<std::wstring>{L"photos"});
 }
 
-TEST_CASE("The tree's drop query answers for the node at the cursor and highlights a folder") {
+TEST_CASE("The tree's drop query answers for the node at the cursor and highlights a folder" * doctest::test_suite("alone")) {
     TreeStand s(true);
     REQUIRE(::CreateDirectoryW(s.folder.File(L"inbox").c_str(), nullptr));
     HTREEITEM node = s.ScratchNode();
@@ -205,7 +205,7 @@ TEST_CASE("The tree's drop query answers for the node at the cursor and highligh
     CHECK(ask(HITTEST_ITEM) == 0);
 }
 
-TEST_CASE("The tree uploads the node dropped from it, and from a button its current node, never a leftover drag source") {
+TEST_CASE("The tree uploads the node dropped from it, and from a button its current node, never a leftover drag source" * doctest::test_suite("alone")) {
     TreeStand s(true);
     REQUIRE(::CreateDirectoryW(s.folder.File(L"dragged").c_str(), nullptr));
     REQUIRE(::CreateDirectoryW(s.folder.File(L"current").c_str(), nullptr));
@@ -273,7 +273,7 @@ TEST_CASE("The tree uploads the node dropped from it, and from a button its curr
     CHECK(s.main.Count(MM_BACKUP) == 2);
 }
 
-TEST_CASE("The tree's menu shows the property sheet of the node clicked and offers no command the tree has not") {
+TEST_CASE("The tree's menu shows the property sheet of the node clicked and offers no command the tree has not" * doctest::test_suite("alone")) {
     TreeStand s(true);
     qvctl::MainSocket socket;
     HTREEITEM node = s.ScratchNode();

@@ -19,15 +19,11 @@ using qvctl::RemoteStage;
 
 namespace {
 
-std::string N(const CString& text) { return qvtest::Narrow(text); }
-std::string N(const wchar_t* text) { return qvtest::Narrow(text); }
+using qvctl::N;
 
-qvctl::RecordPtr Row(const wchar_t* type, const wchar_t* name, std::initializer_list<std::pair<const char*, const wchar_t*>> more = {}) {
-    qvctl::RecordPtr r = MakeRecord("file", "list", {{"option", L"all"}, {"type", type}, {"name", name}, {"alias", name},
-                                                   {"path", L"/docs"}, {"size", L"2048"}, {"date", L"2024-05-01 10:00:00"}});
-    for (const auto& key : more) r->SetString(key.first, key.second);
-    r->Build();
-    return r;
+qvctl::RecordPtr Row(const wchar_t* type, const wchar_t* name, qvctl::Keys more = {}) {
+    return MakeRecord("file", "list", {{"option", L"all"}, {"type", type}, {"name", name}, {"alias", name}, {"path", L"/docs"},
+                                       {"size", L"2048"}, {"date", L"2024-05-01 10:00:00"}}, more);
 }
 
 // The list on a folder of the personal area ("/docs") or of another user's share.
@@ -40,6 +36,16 @@ FILEITEMDATA FolderRecord(bool personal) {
     FILEITEMDATA::SetText(folder.SP, personal ? L"" : L"2");
     return folder;
 }
+
+// The stage logged in as kim with the list on one of the folders above.
+struct ListOn {
+    RemoteStage stage;
+    FILEITEMDATA folder;
+    explicit ListOn(bool personal) : folder(FolderRecord(personal)) {
+        stage.Login(L"kim");
+        stage.list.SetParentItem(&folder);
+    }
+};
 
 void Select(CRemoteFile& list, std::initializer_list<int> rows) {
     list.SetItemState(-1, 0, LVIS_SELECTED);
@@ -192,11 +198,9 @@ TEST_CASE("The remote list's columns in folder and search mode, and the rows of 
 }
 
 TEST_CASE("Rows match by Name, not by the shown alias - a search lists both records - a search's end record adds no row") {
-    RemoteStage stage;
-    stage.Login(L"kim");
+    ListOn on(true);
+    RemoteStage& stage = on.stage;
     CRemoteFile& list = stage.list;
-    FILEITEMDATA folder = FolderRecord(true);
-    list.SetParentItem(&folder);
     list.AddRow(Row(L"F", L"a.txt", {{"alias", L"Report"}}).get());
     list.AddRow(Row(L"F", L"b.txt", {{"alias", L"Report"}}).get());     // the same alias, another entry
     list.AddRow(Row(L"F", L"a.txt", {{"alias", L"Renamed"}, {"size", L"99"}}).get());  // the same entry again
@@ -214,12 +218,45 @@ TEST_CASE("Rows match by Name, not by the shown alias - a search lists both reco
     CHECK(list.GetItemCount() == 2);
 }
 
-TEST_CASE("A row's icon and type come from its name and kind: nothing is made or opened on the disk, whatever the name") {
-    RemoteStage stage;
-    stage.Login(L"kim");
+TEST_CASE("Server texts longer than a record's fields are cut to fit them - in the list's two modes and in the tree") {
+    ListOn on(true);
+    RemoteStage& stage = on.stage;
     CRemoteFile& list = stage.list;
-    FILEITEMDATA folder = FolderRecord(true);
-    list.SetParentItem(&folder);
+    const std::wstring name(400, L'n'), alias(300, L'a'), sid(60, L's'), date(40, L'2'), path = L"/" + std::wstring(400, L'p');
+    list.AddRow(Row(L"F", name.c_str(), {{"alias", alias.c_str()}, {"sid", sid.c_str()}, {"date", date.c_str()}}).get());
+    FILEITEMDATA* item = list.GetRowRecord(0);
+    REQUIRE(item);
+    CHECK(std::wstring(item->Name) == name.substr(0, MAX_PATH - 1));
+    CHECK(std::wstring(item->Alias) == alias.substr(0, 127));
+    CHECK(std::wstring(item->ID) == sid.substr(0, 31));
+    CHECK(std::wstring(item->Date) == date.substr(0, 21));
+
+    list.SetMode(CRemoteFile::MODE_SEARCH);
+    list.AddRow(MakeRecord("file", "search", {{"type", L"F"}, {"name", L"hit.txt"}, {"alias", L"hit.txt"}, {"path", path.c_str()},
+                                              {"sid", sid.c_str()}}).get());
+    item = list.GetRowRecord(0);
+    REQUIRE(item);
+    CHECK(std::wstring(item->Path) == path.substr(0, MAX_PATH - 1));
+    CHECK(std::wstring(item->ID) == sid.substr(0, 31));
+
+    // A folder node of the personal root's listing.
+    CRemoteTree& tree = stage.tree;
+    HTREEITEM personal = tree.GetRootOfKind(FIF_AREA_PERSONAL);
+    stage.Reply(MakeRecord("file", "list", {{"option", L"all"}, {"type", L"D"}, {"name", alias.c_str()}, {"alias", alias.c_str()},
+                                            {"path", path.c_str()}, {"date", date.c_str()}}));
+    stage.Reply(qvctl::ListingEnd(L"/"));
+    REQUIRE(tree.GetChildItem(personal));
+    FILEITEMDATA* node = tree.GetNodeRecord(tree.GetChildItem(personal));
+    REQUIRE(node);
+    CHECK(std::wstring(node->Path) == path.substr(0, MAX_PATH - 1));
+    CHECK(std::wstring(node->Alias) == alias.substr(0, 127));
+    CHECK(std::wstring(node->Date) == date.substr(0, 21));
+}
+
+TEST_CASE("A row's icon and type come from its name and kind: nothing is made or opened on the disk, whatever the name") {
+    ListOn on(true);
+    RemoteStage& stage = on.stage;
+    CRemoteFile& list = stage.list;
     const int before = CountEntries(stage.appData.Path());
     const wchar_t* names[] = {L"..\\..\\escape.txt", L"..\\up", L"C:\\Windows\\win.ini", L"con", L"plain.doc", L"dir\\inside.txt"};
     for (const wchar_t* name : names) {
@@ -235,11 +272,9 @@ TEST_CASE("A row's icon and type come from its name and kind: nothing is made or
 }
 
 TEST_CASE("The list sorts folders before files, then by name (in a search by folder first), case ignored") {
-    RemoteStage stage;
-    stage.Login(L"kim");
+    ListOn on(true);
+    RemoteStage& stage = on.stage;
     CRemoteFile& list = stage.list;
-    FILEITEMDATA folder = FolderRecord(true);
-    list.SetParentItem(&folder);
     for (const wchar_t* f : {L"b.txt", L"A.txt", L"c.txt"}) list.AddRow(Row(L"F", f).get());
     for (const wchar_t* d : {L"Zeta", L"alpha"}) list.AddRow(Row(L"D", d).get());
     list.Sort();
@@ -329,11 +364,9 @@ TEST_CASE("Opening a row: a folder moves the tree, a file shows its properties, 
 }
 
 TEST_CASE("Delete in the list names the rows in its question, sends them with their end record, and lists the folder again") {
-    RemoteStage stage;
-    stage.Login(L"kim");
+    ListOn on(false);
+    RemoteStage& stage = on.stage;
     CRemoteFile& list = stage.list;
-    FILEITEMDATA folder = FolderRecord(false);
-    list.SetParentItem(&folder);
     list.AddRow(Row(L"F", L"one.txt").get());
     list.AddRow(Row(L"D", L"two").get());
     list.AddRow(Row(L"U", L"three", {{"num", L"0"}}).get());
@@ -388,11 +421,9 @@ TEST_CASE("Delete in the list names the rows in its question, sends them with th
 }
 
 TEST_CASE("Rename in the list sends the old and new Name, refuses what the folder-name dialog refuses, and lists the folder again") {
-    RemoteStage stage;
-    stage.Login(L"kim");
+    ListOn on(true);
+    RemoteStage& stage = on.stage;
     CRemoteFile& list = stage.list;
-    FILEITEMDATA folder = FolderRecord(true);
-    list.SetParentItem(&folder);
     list.AddRow(Row(L"D", L"old", {{"alias", L"Old shown"}}).get());
     qvtest::Pump(20);
     stage.main.commands.clear();
@@ -431,11 +462,9 @@ TEST_CASE("Rename in the list sends the old and new Name, refuses what the folde
 }
 
 TEST_CASE("New folder in the list, and Send Mail with the selected files") {
-    RemoteStage stage;
-    stage.Login(L"kim");
+    ListOn on(false);
+    RemoteStage& stage = on.stage;
     CRemoteFile& list = stage.list;
-    FILEITEMDATA folder = FolderRecord(false);
-    list.SetParentItem(&folder);
     list.AddRow(Row(L"F", L"one.txt", {{"size", L"100"}}).get());
     list.AddRow(Row(L"D", L"two").get());
     list.AddRow(Row(L"F", L"three.txt", {{"size", L"300"}}).get());
@@ -448,15 +477,7 @@ TEST_CASE("New folder in the list, and Send Mail with the selected files") {
     REQUIRE(boxes.boxes.size() == 1);
     CHECK(N(boxes.boxes[0].text.c_str()) == N(GetLangText(9943)));
     list.GetParentItem()->Rights = 0x1D;
-    qvctl::ModalScript named;
-    named.Then([](CWnd* d) {
-        qvctl::Type(d, IDC_FOLDERNAME_EDIT, L"made");
-        qvctl::Click(d, IDOK);
-    });
-    {
-        qvctl::PointerLock screen;  // a dialog takes the mouse while it is up
-        named.Run([&]() -> INT_PTR { return list.SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
-    }
+    qvctl::NewFolderInDialog(&list, L"made");
     qvtest::Pump(20);
     auto sent = stage.Sent();
     REQUIRE(sent.size() == 1);
@@ -569,11 +590,10 @@ TEST_CASE("The list's builder: downloads of the selected files and folders, sear
 }
 
 TEST_CASE("The list's drop query, keys and menu") {
-    RemoteStage stage;
-    stage.Login(L"kim");
+    ListOn on(true);
+    RemoteStage& stage = on.stage;
     CRemoteFile& list = stage.list;
-    FILEITEMDATA folder = FolderRecord(true);
-    list.SetParentItem(&folder);
+    FILEITEMDATA& folder = on.folder;
     list.AddRow(Row(L"D", L"dir").get());
     list.AddRow(Row(L"F", L"file.txt").get());
     qvtest::Pump(20);
@@ -605,11 +625,9 @@ TEST_CASE("The list's drop query, keys and menu") {
     CHECK(stage.view.Last(MM_REFRESH)->argument == 4);
     int shown = CPropertyDialog::GetShowingCount();
     // The menu of a row: the right-clicked row is what Property and Share take.
-    qvctl::MenuPicker picker(ID_CONTROLMENU_SHARE);
-    qvctl::ClickAt(&list, qvctl::CentreOf(list, 0), true);
-    qvtest::Pump(50);
-    CHECK(picker.opened);
-    CHECK(qvctl::Enabled(picker, ID_CONTROLMENU_SHARE));
+    auto picker = qvctl::RightClickMenu(&list, qvctl::CentreOf(list, 0), ID_CONTROLMENU_SHARE);
+    REQUIRE(picker->opened);
+    CHECK(qvctl::Enabled(*picker, ID_CONTROLMENU_SHARE));
     CHECK(stage.focused == 210);
     REQUIRE(CPropertyDialog::GetShowingCount() == shown + 1);
     const CQuarvParse& share = CPropertyDialog::GetLastShowing().record;
@@ -619,12 +637,7 @@ TEST_CASE("The list's drop query, keys and menu") {
     CHECK(N(share.GetString("name")) == "dir");
 
     // F10 (a system key) after a right-click that hit no row: the folder shown.
-    {
-        qvctl::MenuPicker closed(0);
-        qvctl::ClickAt(&list, CPoint(client.Width() / 2, client.bottom - 10), true);
-        qvtest::Pump(50);
-        CHECK(closed.opened);
-    }
+    CHECK(qvctl::RightClickMenu(&list, CPoint(client.Width() / 2, client.bottom - 10), 0)->opened);
     list.SetFocus();
     qvctl::PressKey(&list, VK_F10);
     REQUIRE(CPropertyDialog::GetShowingCount() == shown + 2);

@@ -1,4 +1,8 @@
 #include "tests/control/RemoteFixtures.h"
+#include "tests/control/DialogFixtures.h"
+#include "tests/control/DropFixtures.h"
+#include "control/dialogs/FolderNameDialogRes.h"
+#include "control/explorer/ControlMenuRes.h"
 #include "control/explorer/DragDropManager.h"
 #include "control/main/ControlGlobals.h"
 #include "control/main/LoginInfo.h"
@@ -10,14 +14,19 @@
 
 namespace qvctl {
 
-RecordPtr MakeRecord(const char* command, const char* sub, std::initializer_list<std::pair<const char*, const wchar_t*>> keys) {
+RecordPtr MakeRecord(const char* command, const char* sub, Keys keys, Keys more) {
     RecordPtr record(new CQuarvParse);
     record->Reset();
     record->SetCommand(command);
     record->SetSubCommand(sub);
     for (const auto& key : keys) record->SetString(key.first, key.second);
+    for (const auto& key : more) record->SetString(key.first, key.second);
     record->Build();
     return record;
+}
+
+RecordPtr ListingEnd(const wchar_t* path, const wchar_t* option) {
+    return MakeRecord("file", "list", {{"option", option}, {"status", L"end"}, {"path", path}});
 }
 
 void UseProgramSkin() {
@@ -28,12 +37,25 @@ void UseProgramSkin() {
     loaded = true;
 }
 
+void NewFolderInDialog(CWnd* control, const wchar_t* name) {
+    ModalScript script;
+    script.Then([name](CWnd* d) {
+        if (name) qvctl::Type(d, IDC_FOLDERNAME_EDIT, name);
+        qvctl::Click(d, name ? IDOK : IDCANCEL);
+    });
+    PointerLock screen;  // a dialog takes the mouse while it is up
+    script.Run([control]() -> INT_PTR { return control->SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
+    CHECK(script.StepsRun() == 1);
+}
+
 ServerSession::ServerSession(const dstest::Stand& stand, const wchar_t* user, const wchar_t* pw)
     : dstest::Session(stand, user, pw), id(user) {}
 
-RemoteStage::RemoteStage(bool visible, int width, int height)
-    : main(Role::MainControl), view(Role::ExplorerView, visible, width, height) {
+RemoteStage::RemoteStage(bool visible, int width, int height, int below)
+    : main(Role::MainControl), view(Role::ExplorerView, visible, width, height + below) {
     UseProgramSkin();
+    // A stage on the screen is for the pointer: other test programs' windows stay behind it.
+    if (visible) KeepInFront(view.m_hWnd);
     const int left = 300, gap = 4;
     REQUIRE(pane.Create(nullptr, L"REMOTE_FOLDER_TITLE", WS_CHILD | WS_VISIBLE, CRect(0, 0, left, 25), &view, 0));
     REQUIRE(tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |

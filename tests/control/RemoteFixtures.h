@@ -28,12 +28,23 @@
 namespace qvctl {
 
 using RecordPtr = std::unique_ptr<CQuarvParse>;
-// A record of the command with text keys, in order.
-RecordPtr MakeRecord(const char* command, const char* sub, std::initializer_list<std::pair<const char*, const wchar_t*>> keys);
+using Keys = std::initializer_list<std::pair<const char*, const wchar_t*>>;
+// A record of the command with text keys, in order, then the keys of more (set again when named twice).
+RecordPtr MakeRecord(const char* command, const char* sub, Keys keys, Keys more = {});
+// The closing record of a listing ("file"/"list" with "status" "end").
+RecordPtr ListingEnd(const wchar_t* path, const wchar_t* option = L"all");
+// Texts narrowed for checks.
+inline std::string N(const CString& text) { return qvtest::Narrow(text); }
+inline std::string N(const wchar_t* text) { return qvtest::Narrow(text); }
+inline std::string N(const std::wstring& text) { return qvtest::Narrow(text.c_str()); }
 
 // The skin table filled from the skin folder beside the test program (once per process), and
 // the settings that name that folder.
 void UseProgramSkin();
+
+// New folder of a control (its menu command) answered in the folder-name dialog: the name typed
+// and OK, or Cancel for null.
+void NewFolderInDialog(CWnd* control, const wchar_t* name);
 
 // A main-server connection logged in as a user, blocking, for the stage's requests.
 class ServerSession : public dstest::Session {
@@ -45,7 +56,8 @@ public:
 class RemoteStage {
 public:
     // Hidden unless asked: real input of other test programs on the display must not land on it.
-    explicit RemoteStage(bool visible = false, int width = 900, int height = 560);
+    // below: room under the remote controls for a test's own windows.
+    explicit RemoteStage(bool visible = false, int width = 900, int height = 560, int below = 0);
     ~RemoteStage();
 
     // The explorer view's "file" reply handler.

@@ -10,7 +10,7 @@ using qvctl::RemoteStage;
 
 namespace {
 
-std::string N(const CString& text) { return qvtest::Narrow(text); }
+using qvctl::N;
 
 HTREEITEM Fake(int n) { return reinterpret_cast<HTREEITEM>(static_cast<INT_PTR>(0x1000 + n)); }
 

@@ -15,7 +15,7 @@ using Rows = std::vector<std::wstring>;
 
 namespace {
 
-std::string N(const CString& text) { return qvtest::Narrow(text); }
+using qvctl::N;
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -141,15 +141,7 @@ TEST_CASE("Against the server: a new folder and renames are read back from the d
     RemoteStage& stage = c.stage;
     CRemoteFile& list = stage.list;
     qvtest::MessageBoxRecorder boxes;
-    qvctl::ModalScript named;
-    named.Then([](CWnd* d) {
-        qvctl::Type(d, IDC_FOLDERNAME_EDIT, L"새 폴더");
-        qvctl::Click(d, IDOK);
-    });
-    {
-        qvctl::PointerLock screen;  // a dialog takes the mouse while it is up
-        named.Run([&]() -> INT_PTR { return list.SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
-    }
+    qvctl::NewFolderInDialog(&list, L"새 폴더");
     stage.Settle();
     CHECK(Exists(c.Own(L"\\새 폴더")));
     CHECK(stage.RowOf(L"새 폴더") >= 0);
@@ -268,14 +260,13 @@ TEST_CASE("Against the server: a share with the download right only refuses dele
     stage.Settle();
     CHECK(Exists(c.stand.server.UserFolder(L"demo", L"kim") + L"\\공유 폴더\\제안서 초안.txt"));
     // The menu offers what the rights allow: download and mail, no delete or rename.
-    qvctl::MenuPicker picker(0);
-    qvctl::ClickAt(&stage.list, qvctl::CentreOf(stage.list, 1), true);
-    qvtest::Pump(50);
-    CHECK(qvctl::Enabled(picker, ID_CONTROLMENU_DOWNLOAD));
-    CHECK(qvctl::Enabled(picker, ID_CONTROLMENU_SENDMAIL));
-    CHECK_FALSE(qvctl::Enabled(picker, ID_CONTROLMENU_DELETE));
-    CHECK_FALSE(qvctl::Enabled(picker, ID_CONTROLMENU_RENAME));
-    CHECK_FALSE(qvctl::Enabled(picker, ID_CONTROLMENU_NEWFOLDER));
+    auto picker = qvctl::RightClickMenu(&stage.list, qvctl::CentreOf(stage.list, 1), 0);
+    REQUIRE(picker->opened);
+    CHECK(qvctl::Enabled(*picker, ID_CONTROLMENU_DOWNLOAD));
+    CHECK(qvctl::Enabled(*picker, ID_CONTROLMENU_SENDMAIL));
+    CHECK_FALSE(qvctl::Enabled(*picker, ID_CONTROLMENU_DELETE));
+    CHECK_FALSE(qvctl::Enabled(*picker, ID_CONTROLMENU_RENAME));
+    CHECK_FALSE(qvctl::Enabled(*picker, ID_CONTROLMENU_NEWFOLDER));
 }
 
 TEST_CASE("Against the server: a protected share answered wrong then right opens and its files are listed") {
@@ -290,13 +281,21 @@ TEST_CASE("Against the server: a protected share answered wrong then right opens
     REQUIRE(share);
     stage.tree.Expand(lee, TVE_EXPAND);
     stage.Settle();
+    // A click on the share until its dialog came up (a click lost to another program is made again).
+    auto clickShare = [&](qvctl::ModalScript& script) {
+        for (int attempt = 0; attempt < 3 && script.StepsRun() == 0; ++attempt) {
+            qvtest::Pump(600);  // no double click with the click before
+            script.Run([&]() -> INT_PTR {
+                qvctl::ClickAt(&stage.tree, qvctl::CentreOf(stage.tree, share));
+                return 0;
+            });
+        }
+        stage.Settle();
+    };
     qvctl::ModalScript cancel;
     cancel.Then([](CWnd* d) { qvctl::Click(d, IDCANCEL); });
-    cancel.Run([&]() -> INT_PTR {
-        qvctl::ClickAt(&stage.tree, qvctl::CentreOf(stage.tree, share));
-        return 0;
-    });
-    stage.Settle();
+    clickShare(cancel);
+    CHECK(cancel.StepsRun() == 1);
     CHECK(stage.tree.GetSelectedItem() == lee);
     qvctl::ModalScript unlock;
     unlock.Then([](CWnd* d) {
@@ -307,12 +306,8 @@ TEST_CASE("Against the server: a protected share answered wrong then right opens
             qvctl::Type(d, IDC_CHECKPASSWORD_EDIT, L"design77");
             qvctl::Click(d, IDOK);
         });
-    qvtest::Pump(600);
-    unlock.Run([&]() -> INT_PTR {
-        qvctl::ClickAt(&stage.tree, qvctl::CentreOf(stage.tree, share));
-        return 0;
-    });
-    stage.Settle();
+    clickShare(unlock);
+    CHECK(unlock.StepsRun() == 2);
     CHECK(boxes.boxes.size() == 1);
     CHECK(stage.tree.GetSelectedItem() == share);
     CHECK(stage.Rows() == Rows{L"logo v2.png"});

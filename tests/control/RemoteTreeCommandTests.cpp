@@ -20,19 +20,13 @@ using qvctl::RemoteStage;
 
 namespace {
 
-std::string N(const CString& text) { return qvtest::Narrow(text); }
-std::string N(const wchar_t* text) { return qvtest::Narrow(text); }
+using qvctl::N;
 
-qvctl::RecordPtr Listed(const wchar_t* alias, const wchar_t* path, std::initializer_list<std::pair<const char*, const wchar_t*>> more = {}) {
-    qvctl::RecordPtr r = MakeRecord("file", "list", {{"option", L"all"}, {"type", L"D"}, {"name", alias}, {"alias", alias}, {"path", path}});
-    for (const auto& key : more) r->SetString(key.first, key.second);
-    r->Build();
-    return r;
+qvctl::RecordPtr Listed(const wchar_t* alias, const wchar_t* path, qvctl::Keys more = {}) {
+    return MakeRecord("file", "list", {{"option", L"all"}, {"type", L"D"}, {"name", alias}, {"alias", alias}, {"path", path}}, more);
 }
 
-qvctl::RecordPtr Closing(const wchar_t* path, const wchar_t* option = L"all") {
-    return MakeRecord("file", "list", {{"option", option}, {"status", L"end"}, {"path", path}});
-}
+qvctl::RecordPtr Closing(const wchar_t* path, const wchar_t* option = L"all") { return qvctl::ListingEnd(path, option); }
 
 // Logged in as kim with "/A" (holding "/A/A1") and "/B" in the personal root, "/A" opened.
 struct Seeded {
@@ -74,9 +68,8 @@ void PressAndMove(POINT from, POINT to) {
 
 // A right-click on a node and the menu item a person picks (0: the menu closed with Esc).
 std::unique_ptr<qvctl::MenuPicker> RightClickAndPick(RemoteStage& stage, HTREEITEM node, UINT item) {
-    auto picker = std::make_unique<qvctl::MenuPicker>(item);
-    qvctl::ClickAt(&stage.tree, qvctl::CentreOf(stage.tree, node), true);
-    qvtest::Pump(50);
+    auto picker = qvctl::RightClickMenu(&stage.tree, qvctl::CentreOf(stage.tree, node), item);
+    REQUIRE(picker->opened);
     return picker;
 }
 
@@ -107,15 +100,22 @@ TEST_CASE("A click on a protected share of another user asks its password: Cance
     size_t before = stage.Sent().size();
     stage.focused = 0;
 
+    // A click on the share until its dialog came up (a click lost to another program is made again).
+    auto clickShare = [&](qvctl::ModalScript& script) {
+        for (int attempt = 0; attempt < 3 && script.StepsRun() == 0; ++attempt) {
+            qvtest::Pump(600);  // no double click with the click before
+            script.Run([&] {
+                qvctl::ClickAt(&tree, qvctl::CentreOf(tree, share));
+                return INT_PTR(0);
+            });
+        }
+    };
     qvctl::ModalScript cancel;
     cancel.Then([](CWnd* d) {
         CHECK(qvctl::TextOf(d->GetSafeHwnd()) == L"Check Password");
         qvctl::Click(d, IDCANCEL);
     });
-    cancel.Run([&] {
-        qvctl::ClickAt(&tree, qvctl::CentreOf(tree, share));
-        return INT_PTR(0);
-    });
+    clickShare(cancel);
     CHECK(cancel.StepsRun() == 1);
     CHECK(tree.GetSelectedItem() == owner);  // refused: the selection did not move
     CHECK(stage.Sent(before).empty());
@@ -136,10 +136,7 @@ TEST_CASE("A click on a protected share of another user asks its password: Cance
             qvctl::Type(d, IDC_CHECKPASSWORD_EDIT, L"design77");
             qvctl::Click(d, IDOK);
         });
-    unlock.Run([&] {
-        qvctl::ClickAt(&tree, qvctl::CentreOf(tree, share));
-        return INT_PTR(0);
-    });
+    clickShare(unlock);
     CHECK(unlock.StepsRun() == 2);
     CHECK(N(nested->GetString("status")) == "ok");
     CHECK(stage.focused == 209);
@@ -276,29 +273,11 @@ TEST_CASE("New folder in the tree: refused without the right, else named in the 
 
     // Cancel, an empty name, then a name.
     RightClickAndPick(stage, seeded.a, 0);
-    qvctl::ModalScript cancel;
-    cancel.Then([](CWnd* d) { qvctl::Click(d, IDCANCEL); });
-    {
-        qvctl::PointerLock screen;  // a dialog takes the mouse while it is up
-        cancel.Run([&]() -> INT_PTR { return tree.SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
-    }
-    qvctl::ModalScript empty;
-    empty.Then([](CWnd* d) { qvctl::Click(d, IDOK); });
-    {
-        qvctl::PointerLock screen;  // a dialog takes the mouse while it is up
-        empty.Run([&]() -> INT_PTR { return tree.SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
-    }
+    qvctl::NewFolderInDialog(&tree, nullptr);
+    qvctl::NewFolderInDialog(&tree, L"");
     qvtest::Pump(20);
     CHECK(stage.Sent().empty());
-    qvctl::ModalScript named;
-    named.Then([](CWnd* d) {
-        qvctl::Type(d, IDC_FOLDERNAME_EDIT, L"새 폴더");
-        qvctl::Click(d, IDOK);
-    });
-    {
-        qvctl::PointerLock screen;  // a dialog takes the mouse while it is up
-        named.Run([&]() -> INT_PTR { return tree.SendMessage(WM_COMMAND, ID_CONTROLMENU_NEWFOLDER, 0); });
-    }
+    qvctl::NewFolderInDialog(&tree, L"새 폴더");
     qvtest::Pump(20);
     auto sent = stage.Sent();
     REQUIRE(sent.size() == 1);
@@ -445,8 +424,15 @@ TEST_CASE("The tree's keys and menu: F1 asks for help, F5 and Reload list the no
     CHECK(qvctl::Enabled(*picker, ID_CONTROLMENU_DELETE));
     CHECK_FALSE(qvctl::Enabled(*picker, ID_CONTROLMENU_UPLOAD));
 
-    RightClickAndPick(stage, seeded.a1, ID_CONTROLMENU_DOWNLOAD);
-    qvtest::Pump(30);
+    // The node is found under the pointer: a click that another program's pointer moved is made again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        stage.main.commands.clear();
+        stage.view.commands.clear();
+        RightClickAndPick(stage, seeded.a1, ID_CONTROLMENU_DOWNLOAD);
+        qvtest::Pump(30);
+        const auto* sent = stage.main.Last(MM_BACKUP);
+        if (sent && sent->record && sent->record->Check("name", L"A1")) break;
+    }
     CHECK(stage.view.Count(MM_DOWNLOAD) == 1);
     CHECK(stage.main.Count(MM_DOWNLOAD) == 1);
     REQUIRE(stage.main.Count(MM_BACKUP) == 1);  // a download's end record is the view's own
@@ -524,7 +510,7 @@ TEST_CASE("The tree's builder: copies and moves into server folders name server 
     CHECK(tree.SetTransferData(nullptr, MM_MOVE) == 0);
 }
 
-TEST_CASE("A real drag of a tree node onto the local list downloads that node - the menu afterwards takes the current node") {
+TEST_CASE("A real drag of a tree node onto the local list downloads that node - the menu afterwards takes the current node" * doctest::test_suite("alone")) {
     qvctl::PointerLock pointer;
     Seeded seeded(true);
     RemoteStage& stage = seeded.stage;
@@ -552,8 +538,11 @@ TEST_CASE("A real drag of a tree node onto the local list downloads that node - 
     CHECK(stage.focused == 209);
 
     stage.main.commands.clear();
-    RightClickAndPick(stage, seeded.b, ID_CONTROLMENU_DOWNLOAD);
-    qvtest::Pump(30);
+    // A menu that another program's window closed before the pick is opened again.
+    for (int attempt = 0; attempt < 3 && stage.main.Count(MM_BACKUP) == 0; ++attempt) {
+        RightClickAndPick(stage, seeded.b, ID_CONTROLMENU_DOWNLOAD);
+        qvtest::PumpUntil([&] { return stage.main.Count(MM_BACKUP) > 0; }, 1500);
+    }
     REQUIRE(stage.main.Count(MM_BACKUP) == 1);
     CHECK(N(stage.main.Last(MM_BACKUP)->record->GetString("name")) == "B");
 }

@@ -11,22 +11,15 @@ using qvctl::RemoteStage;
 
 namespace {
 
-std::string N(const CString& text) { return qvtest::Narrow(text); }
-std::string N(const std::wstring& text) { return qvtest::Narrow(text.c_str()); }
+using qvctl::N;
 
 // A folder item of a listing reply.
-qvctl::RecordPtr ListedFolder(const wchar_t* alias, const wchar_t* path, std::initializer_list<std::pair<const char*, const wchar_t*>> more = {},
-                     const wchar_t* option = L"all") {
-    qvctl::RecordPtr r = MakeRecord("file", "list", {{"option", option}, {"status", L"list"}, {"type", L"D"}, {"name", alias},
-                                                  {"alias", alias}, {"path", path}, {"date", L"2024-05-01 10:00:00"}});
-    for (const auto& key : more) r->SetString(key.first, key.second);
-    r->Build();
-    return r;
+qvctl::RecordPtr ListedFolder(const wchar_t* alias, const wchar_t* path, qvctl::Keys more = {}, const wchar_t* option = L"all") {
+    return MakeRecord("file", "list", {{"option", option}, {"status", L"list"}, {"type", L"D"}, {"name", alias},
+                                       {"alias", alias}, {"path", path}, {"date", L"2024-05-01 10:00:00"}}, more);
 }
 
-qvctl::RecordPtr ListEnd(const wchar_t* path, const wchar_t* option = L"all") {
-    return MakeRecord("file", "list", {{"option", option}, {"status", L"end"}, {"path", path}});
-}
+qvctl::RecordPtr ListEnd(const wchar_t* path, const wchar_t* option = L"all") { return qvctl::ListingEnd(path, option); }
 
 }
 

@@ -117,7 +117,7 @@ TEST_CASE("[pipes] A host loads the library, makes the main control and the view
             const bool found = init != nullptr;
             REQUIRE(found);
             CHECK(init(&viewClass) == 0);
-            if (!viewClass) continue;  // the library has no explorer view yet
+            REQUIRE(viewClass);
             CWnd* view = static_cast<CWnd*>(viewClass->CreateObject());
             REQUIRE(view);
             CCreateContext context;
@@ -161,7 +161,8 @@ TEST_CASE("[pipes] A host loads the library, makes the main control and the view
         // The host ends the main control before it goes.
         main->SendMessage(WM_QUARV_COMMAND, MM_END, 0);
         CHECK(main->SendMessage(WM_QUARV_COMMAND, MM_STATUS, 0) == 0);
-        CHECK(stand.server.RequestCount("logout") == 1);
+        // The server counts the request when its thread reads it, after the listings of the view.
+        CHECK(qvtest::PumpUntil([&] { return stand.server.RequestCount("logout") == 1; }, 5000));
         host.DestroyWindow();
         qvtest::Pump(100);
     }

@@ -1,6 +1,7 @@
-// The login data on lumbrel's command line.
+// The login data on lumbrel's command line, and the mark a failed update leaves for the next start.
 #include "tests/support/TestSupport.h"
 #include "programs/lumbrel/ExecApp.h"
+#include "common/QuarvSettings.h"
 #include <string>
 
 using qvtest::Narrow;
@@ -45,4 +46,28 @@ TEST_CASE("the password buffer is wiped once it has been handed on") {
     app.ClearPassword();
     for (WCHAR c : app.m_szPassword) CHECK(c == 0);
     CHECK(std::wstring(app.m_szDomain) == L"demo");
+}
+
+TEST_CASE("the mark of a failed update counts only as \"Y\" and is removed by the start that reads it") {
+    struct Row {
+        const char* name;
+        const wchar_t* mark;  // null: none
+        bool taken;
+    };
+    const Row rows[] = {
+        {"set", L"Y", true},
+        {"cleared by the updater", L"N", false},
+        {"none", nullptr, false},
+    };
+    qvtest::ScratchRegistry registry;
+    for (const Row& row : rows) {
+        INFO(row.name);
+        CQuarvSettings settings;
+        if (row.mark) REQUIRE(settings.SetRegistry(L"", L"program.UpdateFailed", row.mark) == 1);
+        CHECK(CExecApp::TakeUpdateFailedMark() == row.taken);
+        CString left;
+        CHECK_FALSE(settings.GetRegistry(L"", L"program.UpdateFailed", left));
+        // The next start takes nothing.
+        CHECK_FALSE(CExecApp::TakeUpdateFailedMark());
+    }
 }

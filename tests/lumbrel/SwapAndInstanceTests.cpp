@@ -61,7 +61,7 @@ TEST_CASE("[machine] qvupdate0.exe replaces the updater only when it passes the 
     }
 }
 
-TEST_CASE("one copy per user holds the mutex; another waits for its window and takes over when it ends") {
+TEST_CASE("one copy per user holds the mutex, another waits for its window and takes over when it ends") {
     std::wstring name = qvtest::UniqueName(L"QvTestExec");
     auto first = std::make_unique<CSingleInstance>(name.c_str());
     CHECK(Narrow(first->GetName()).find("Local\\" + Narrow(name.c_str()) + ".S-1-") == 0);
@@ -69,7 +69,8 @@ TEST_CASE("one copy per user holds the mutex; another waits for its window and t
     CHECK(first->IsHeld());
 
     bool secondTook = true, handedOver = true, heldAfter = false;
-    DWORD waited = 0;
+    DWORD waited = 0, waitedForEnd = 0;
+    CKernelHandle waiting(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::thread second([&] {
         CSingleInstance other(name.c_str());
         secondTook = other.Take();
@@ -78,14 +79,21 @@ TEST_CASE("one copy per user holds the mutex; another waits for its window and t
         handedOver = other.HandOver(L"QvTestNoSuchClass", WM_NULL, 0, 0, 500);
         waited = GetTickCount() - started;
         if (other.IsHeld()) return;
-        // The first ends: the wait ends with the mutex taken.
-        first.reset();
-        heldAfter = !other.HandOver(L"QvTestNoSuchClass", WM_NULL, 0, 0, 5000) && other.IsHeld();
+        // The first ends meanwhile: the wait ends early with the mutex taken.
+        SetEvent(waiting.Get());
+        started = GetTickCount();
+        heldAfter = !other.HandOver(L"QvTestNoSuchClass", WM_NULL, 0, 0, 10000) && other.IsHeld();
+        waitedForEnd = GetTickCount() - started;
     });
+    // A mutex is its owner thread's: the first lets it go where it took it.
+    CHECK(WaitForSingleObject(waiting.Get(), 5000) == WAIT_OBJECT_0);
+    Sleep(300);
+    first.reset();
     second.join();
     CHECK_FALSE(secondTook);
     CHECK_FALSE(handedOver);
     CHECK(waited >= 400);
     CHECK(waited < 3000);
     CHECK(heldAfter);
+    CHECK(waitedForEnd < 5000);
 }

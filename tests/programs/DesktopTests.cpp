@@ -173,7 +173,9 @@ TEST_CASE("[machine] [pipes] a second start brings the first back and ends, also
     REQUIRE(main);
     CHECK(stand.server.RequestCount("update:connect.check") == checks + 1);
     CHECK(stand.report.Count("GetLumbrel2") == 1);
-    // Shown again once the second start's request is handled, and only once.
+    // The second start's request may still be on its way: once it is handled the window is shown,
+    // and only once.
+    qvtest::Pump(1500);
     CHECK(qvtest::PumpUntil([&] { return IsWindowVisible(main) && !IsIconic(main); }, 5000));
     CHECK(e2e::WindowsOf(first.Id(), kExecClass).size() == 1);
     ExitByMenu(first, main);
