@@ -123,6 +123,8 @@ CString CQuarvSettings::ReadSaveDomain() { return ReadUserValue(kPath, L"program
 void CQuarvSettings::WriteSaveDomain(const CString& value) { WriteUserValue(L"program.SaveDomain", value); }
 CString CQuarvSettings::ReadPortText() { return ReadUserValue(kPath, L"net.Port"); }
 void CQuarvSettings::WritePortText(const CString& value) { WriteUserValue(L"net.Port", value); }
+bool CQuarvSettings::ReadUpdateFailed() { return ReadUserValue(kPath, L"program.UpdateFailed") == L"Y"; }
+void CQuarvSettings::WriteUpdateFailed(bool failed) { WriteUserValue(L"program.UpdateFailed", failed ? L"Y" : L"N"); }
 
 CString CQuarvSettings::ReadVendorValue(LPCWSTR name) { return ReadUserValue(kVendorPath, name); }
 

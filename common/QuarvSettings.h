@@ -43,6 +43,10 @@ public:
     static void WriteSaveDomain(const CString& value);
     static CString ReadPortText();
     static void WritePortText(const CString& value);
+    // "program.UpdateFailed": "Y" once the updater ended without installing, so that the next
+    // start of lumbrel goes on without an update instead of fetching the updater again.
+    static bool ReadUpdateFailed();
+    static void WriteUpdateFailed(bool failed);
 
     // Values of the maker's key "SOFTWARE\NorVane\" (current user).
     static CString ReadVendorValue(LPCWSTR name);

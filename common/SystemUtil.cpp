@@ -2,6 +2,7 @@
 #include "frame/HtmlView.h"
 #include "frame/UniqueHandle.h"
 #include <exdisp.h>
+#include <shellapi.h>
 #include <vector>
 
 namespace {
@@ -148,4 +149,22 @@ CHtmlView* OpenURL(CWnd* parent, LPCWSTR address, LPCWSTR targetFrame) {
     if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, client, parent, 1)) return nullptr;
     view->Navigate2(address, 0, targetFrame);
     return view;
+}
+
+bool RegisterDialogClass(HINSTANCE instance, LPCWSTR className) {
+    WNDCLASSW dialogClass{};
+    if (!::GetClassInfoW(nullptr, L"#32770", &dialogClass)) return false;
+    dialogClass.hInstance = instance;
+    dialogClass.lpszClassName = className;
+    return ::RegisterClassW(&dialogClass) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+std::vector<CString> SplitCommandLine(LPCWSTR commandLine) {
+    std::vector<CString> out;
+    int count = 0;
+    LPWSTR* arguments = commandLine ? ::CommandLineToArgvW(commandLine, &count) : nullptr;
+    if (!arguments) return out;
+    for (int i = 0; i < count; ++i) out.emplace_back(arguments[i]);
+    ::LocalFree(arguments);
+    return out;
 }

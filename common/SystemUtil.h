@@ -1,9 +1,15 @@
 #pragma once
 // The system's and the module's versions, running a program to its end, and showing a web page.
 #include "frame/Wnd.h"
+#include <vector>
 
 class CHtmlView;
 
+// Registers the system's dialog class again under the name, for the module: the class of a
+// program's main dialog, by which the other programs find it. True also when it is registered.
+bool RegisterDialogClass(HINSTANCE instance, LPCWSTR className);
+// The arguments of a command line split by the shell's rules, the program's own path first.
+std::vector<CString> SplitCommandLine(LPCWSTR commandLine);
 // The major version number the system reports.
 int GetOSMajorVersion();
 // A text of the version resource of the module (this code's own module when none is given),

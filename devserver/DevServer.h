@@ -43,6 +43,10 @@ struct UpdateReply {
     std::optional<std::string> address;  // "address": none means the server's own address
     std::wstring message;                // "message" (the client's ad.URL)
     int num = 0;                         // "num"
+    // With Start: "size" and "digest" as given instead of those of the served file (an
+    // announcement that the download does not match).
+    std::optional<long long> size;
+    std::optional<std::string> digest;
 };
 
 // Faults of the web server's answers.

@@ -75,6 +75,8 @@ void ServeUpdate(Server::State& state, Connection& connection) {
             WebQuery(request, kind, &type, &dir);
             long long size = 0;
             if (!FileDigest(WebFilePath(state, type, dir), &size, &digest)) size = 0;
+            if (answer.size) size = *answer.size;
+            if (answer.digest) digest = *answer.digest;
             reply.SetString("version", Wide(state.options.updateVersion).c_str());
             reply.SetInt64("size", size);
             reply.SetString("digest", Wide(digest).c_str());

@@ -14,7 +14,11 @@
 #define GET_Y_LPARAM(lp) (static_cast<int>(static_cast<short>(HIWORD(lp))))
 #endif
 
-#ifdef FRAME_BUILD
+// FRAME_STATIC: the framework linked into the program itself (frame_static), for a program that
+// must run alone from any folder.
+#if defined(FRAME_STATIC)
+#define FRAME_API
+#elif defined(FRAME_BUILD)
 #define FRAME_API __declspec(dllexport)
 #else
 #define FRAME_API __declspec(dllimport)

@@ -8,6 +8,7 @@
 #include "ui/Skin.h"
 #include <commctrl.h>
 #include <sddl.h>
+#include "common/SystemUtil.h"
 #include <shellapi.h>
 #include <cwctype>
 
@@ -79,11 +80,7 @@ BOOL CSmallApp::InitInstance() {
     g_skin.Init(SMALL_MODE_SMALL, CSkin::GetSkinFolder());
 
     // The main window's class: the dialog class under the name the other programs look for.
-    WNDCLASSW dialogClass{};
-    if (!::GetClassInfoW(nullptr, L"#32770", &dialogClass)) return FALSE;
-    dialogClass.hInstance = m_hInstance;
-    dialogClass.lpszClassName = CLASS_LUMBREL_SMALL;
-    if (!::RegisterClassW(&dialogClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return FALSE;
+    if (!RegisterDialogClass(m_hInstance, CLASS_LUMBREL_SMALL)) return FALSE;
 
     ParseCommandLine(::GetCommandLineW());
     m_nMode = SMALL_MODE_SMALL;
@@ -98,11 +95,8 @@ BOOL CSmallApp::InitInstance() {
 }
 
 void CSmallApp::ParseCommandLine(LPCWSTR commandLine) {
-    int count = 0;
-    LPWSTR* arguments = ::CommandLineToArgvW(commandLine, &count);
-    if (!arguments) return;
-    for (int i = 0; i < count; ++i) {
-        const wchar_t* argument = arguments[i];
+    for (const CString& text : SplitCommandLine(commandLine)) {
+        const wchar_t* argument = text.GetString();
         if ((argument[0] != L'/' && argument[0] != L'-') || !argument[1] || argument[2] != L'=') continue;
         const wchar_t* value = argument + 3;
         switch (std::towupper(argument[1])) {
@@ -120,5 +114,4 @@ void CSmallApp::ParseCommandLine(LPCWSTR commandLine) {
         default: break;
         }
     }
-    ::LocalFree(arguments);
 }

@@ -7,24 +7,6 @@
 
 namespace {
 
-// WinINet handles close with InternetCloseHandle; a request closes before its connection and
-// the connection before its session, which the declaration order below gives.
-class CInternetHandle {
-public:
-    CInternetHandle() = default;
-    explicit CInternetHandle(HINTERNET handle) : m_handle(handle) {}
-    ~CInternetHandle() {
-        if (m_handle) ::InternetCloseHandle(m_handle);
-    }
-    CInternetHandle(const CInternetHandle&) = delete;
-    CInternetHandle& operator=(const CInternetHandle&) = delete;
-    HINTERNET Get() const { return m_handle; }
-    explicit operator bool() const { return m_handle != nullptr; }
-
-private:
-    HINTERNET m_handle = nullptr;
-};
-
 // Copies a text into a fixed buffer; one that does not fit whole leaves the buffer empty.
 void CopyText(WCHAR* buffer, LPCWSTR text) {
     buffer[0] = L'\0';
@@ -65,6 +47,7 @@ const wchar_t* GetHttpFetchText(int result) {
     case HTTP_FETCH_E_READ: return L"reading the answer failed";
     case HTTP_FETCH_E_CUT: return L"the answer is not as long as it said";
     case HTTP_FETCH_E_TIMEOUT: return L"the download took too long";
+    case HTTP_FETCH_E_ABORTED: return L"the download was stopped";
     default: return L"unknown";
     }
 }
@@ -72,8 +55,10 @@ const wchar_t* GetHttpFetchText(int result) {
 CHttpFetch::CHttpFetch()
     : m_nPort(0), m_dwConnectTimeout(DEFAULT_CONNECT_TIMEOUT),
       m_dwReceiveTimeout(DEFAULT_RECEIVE_TIMEOUT), m_dwTotalTimeout(DEFAULT_TOTAL_TIMEOUT), m_nResult(0),
-      m_nStatusCode(0), m_dwError(0), m_nContentLength(-1), m_nReceived(0) {
+      m_nStatusCode(0), m_dwError(0), m_nContentLength(-1), m_nReceived(0), m_progress(nullptr),
+      m_progressContext(nullptr), m_hSession(nullptr), m_hConnection(nullptr), m_hRequest(nullptr), m_bAborted(false) {
     m_szHost[0] = m_szPath[0] = m_szFile[0] = L'\0';
+    ::InitializeCriticalSection(&m_lock);
 }
 
 CHttpFetch::CHttpFetch(LPCWSTR host, int port, LPCWSTR path, LPCWSTR file) : CHttpFetch() {
@@ -83,7 +68,50 @@ CHttpFetch::CHttpFetch(LPCWSTR host, int port, LPCWSTR path, LPCWSTR file) : CHt
     CopyText(m_szFile, file);
 }
 
-CHttpFetch::~CHttpFetch() = default;
+CHttpFetch::~CHttpFetch() {
+    CloseHandles();
+    ::DeleteCriticalSection(&m_lock);
+}
+
+void CHttpFetch::SetProgress(Progress progress, void* context) {
+    m_progress = progress;
+    m_progressContext = context;
+}
+
+void CHttpFetch::Abort() {
+    ::EnterCriticalSection(&m_lock);
+    m_bAborted = true;
+    ::LeaveCriticalSection(&m_lock);
+    // A closed handle ends the call that waits on it.
+    CloseHandles();
+}
+
+bool CHttpFetch::IsAborted() {
+    ::EnterCriticalSection(&m_lock);
+    bool aborted = m_bAborted;
+    ::LeaveCriticalSection(&m_lock);
+    return aborted;
+}
+
+bool CHttpFetch::Keep(void** slot, void* handle) {
+    ::EnterCriticalSection(&m_lock);
+    bool aborted = m_bAborted;
+    if (!aborted) *slot = handle;
+    ::LeaveCriticalSection(&m_lock);
+    if (aborted) ::InternetCloseHandle(handle);
+    return !aborted;
+}
+
+void CHttpFetch::CloseHandles() {
+    // A request closes before its connection and the connection before its session; each only
+    // once, whichever thread comes first.
+    ::EnterCriticalSection(&m_lock);
+    for (void** slot : {&m_hRequest, &m_hConnection, &m_hSession}) {
+        if (*slot) ::InternetCloseHandle(*slot);
+        *slot = nullptr;
+    }
+    ::LeaveCriticalSection(&m_lock);
+}
 
 void CHttpFetch::SetTimeouts(DWORD connectMs, DWORD receiveMs, DWORD totalMs) {
     m_dwConnectTimeout = connectMs;
@@ -95,6 +123,8 @@ void CHttpFetch::SetTimeouts(DWORD connectMs, DWORD receiveMs, DWORD totalMs) {
 int CHttpFetch::Download() { return Fetch(m_szHost, m_nPort, m_szPath, m_szFile); }
 
 int CHttpFetch::Fail(int result, DWORD error) {
+    // A step that failed because its handle was closed under it was stopped, not broken.
+    if (IsAborted()) result = HTTP_FETCH_E_ABORTED;
     m_nResult = result;
     m_dwError = error;
     return result;
@@ -112,6 +142,7 @@ int CHttpFetch::Fetch(LPCWSTR host, int port, LPCWSTR path, LPCWSTR file) {
     } else {
         m_url = std::wstring(host) + path;
         result = Run(host, port, path, file);
+        CloseHandles();
     }
     // A failed download leaves nothing at the target, not even an older file of that name.
     if (result < 0 && Fits(file)) ::DeleteFileW(file);
@@ -135,33 +166,37 @@ int CHttpFetch::Run(LPCWSTR host, int port, LPCWSTR path, LPCWSTR file) {
         (urlPath[0] && wcscmp(urlPath, L"/") != 0))
         return Fail(HTTP_FETCH_E_ARGUMENT, 0);
 
-    CInternetHandle session(::InternetOpenW(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    // The handles stay in their slots until Fetch closes them, so that Abort can close them first.
+    HINTERNET session = ::InternetOpenW(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!session) return Fail(HTTP_FETCH_E_SESSION, ::GetLastError());
+    if (!Keep(&m_hSession, session)) return Fail(HTTP_FETCH_E_ABORTED, 0);
     DWORD connectTimeout = m_dwConnectTimeout, receiveTimeout = m_dwReceiveTimeout;
-    ::InternetSetOptionW(session.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout, sizeof(connectTimeout));
-    ::InternetSetOptionW(session.Get(), INTERNET_OPTION_SEND_TIMEOUT, &receiveTimeout, sizeof(receiveTimeout));
-    ::InternetSetOptionW(session.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout, sizeof(receiveTimeout));
+    ::InternetSetOptionW(session, INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout, sizeof(connectTimeout));
+    ::InternetSetOptionW(session, INTERNET_OPTION_SEND_TIMEOUT, &receiveTimeout, sizeof(receiveTimeout));
+    ::InternetSetOptionW(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout, sizeof(receiveTimeout));
 
-    CInternetHandle connection(::InternetConnectW(session.Get(), hostName, static_cast<INTERNET_PORT>(port), nullptr,
-                                                  nullptr, INTERNET_SERVICE_HTTP, 0, 1));
+    HINTERNET connection = ::InternetConnectW(session, hostName, static_cast<INTERNET_PORT>(port), nullptr, nullptr,
+                                              INTERNET_SERVICE_HTTP, 0, 1);
     if (!connection) return Fail(HTTP_FETCH_E_CONNECT, ::GetLastError());
+    if (!Keep(&m_hConnection, connection)) return Fail(HTTP_FETCH_E_ABORTED, 0);
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
                   INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI;
     if (parts.nScheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
-    CInternetHandle request(::HttpOpenRequestW(connection.Get(), L"GET", path, nullptr, nullptr, nullptr, flags, 1));
+    HINTERNET request = ::HttpOpenRequestW(connection, L"GET", path, nullptr, nullptr, nullptr, flags, 1);
     if (!request) return Fail(HTTP_FETCH_E_CONNECT, ::GetLastError());
+    if (!Keep(&m_hRequest, request)) return Fail(HTTP_FETCH_E_ABORTED, 0);
     // The request takes its bounds from the session on some systems and only from itself on others.
-    ::InternetSetOptionW(request.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout, sizeof(connectTimeout));
-    ::InternetSetOptionW(request.Get(), INTERNET_OPTION_SEND_TIMEOUT, &receiveTimeout, sizeof(receiveTimeout));
-    ::InternetSetOptionW(request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout, sizeof(receiveTimeout));
-    if (!::HttpSendRequestW(request.Get(), nullptr, 0, nullptr, 0)) return Fail(HTTP_FETCH_E_CONNECT, ::GetLastError());
+    ::InternetSetOptionW(request, INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout, sizeof(connectTimeout));
+    ::InternetSetOptionW(request, INTERNET_OPTION_SEND_TIMEOUT, &receiveTimeout, sizeof(receiveTimeout));
+    ::InternetSetOptionW(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout, sizeof(receiveTimeout));
+    if (!::HttpSendRequestW(request, nullptr, 0, nullptr, 0)) return Fail(HTTP_FETCH_E_CONNECT, ::GetLastError());
 
     DWORD status = 0, size = sizeof(status);
-    if (!::HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+    if (!::HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
         return Fail(HTTP_FETCH_E_STATUS, ::GetLastError());
     m_nStatusCode = static_cast<int>(status);
     if (status != HTTP_STATUS_OK) return Fail(HTTP_FETCH_E_STATUS, 0);
-    m_nContentLength = ReadContentLength(request.Get());
+    m_nContentLength = ReadContentLength(request);
     if (m_nContentLength < 0 || m_nContentLength > INT_MAX) return Fail(HTTP_FETCH_E_LENGTH, 0);
 
     HANDLE target = ::CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -173,8 +208,12 @@ int CHttpFetch::Run(LPCWSTR host, int port, LPCWSTR path, LPCWSTR file) {
             result = Fail(HTTP_FETCH_E_TIMEOUT, 0);
             break;
         }
+        if (IsAborted()) {
+            result = Fail(HTTP_FETCH_E_ABORTED, 0);
+            break;
+        }
         DWORD read = 0;
-        if (!::InternetReadFile(request.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
+        if (!::InternetReadFile(request, buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
             result = Fail(HTTP_FETCH_E_READ, ::GetLastError());
             break;
         }
@@ -189,6 +228,7 @@ int CHttpFetch::Run(LPCWSTR host, int port, LPCWSTR path, LPCWSTR file) {
             break;
         }
         m_nReceived += read;
+        if (m_progress) m_progress(m_nReceived, m_nContentLength, m_progressContext);
     }
     if (!::CloseHandle(target) && result >= 0) result = Fail(HTTP_FETCH_E_WRITE, ::GetLastError());
     if (result < 0) return result;

@@ -19,6 +19,7 @@ enum {
     HTTP_FETCH_E_READ = -2208,      // a read failed (a read time-out, a reset connection)
     HTTP_FETCH_E_CUT = -2209,       // the body is not as long as its Content-Length
     HTTP_FETCH_E_TIMEOUT = -2210,   // the whole fetch took longer than its bound
+    HTTP_FETCH_E_ABORTED = -2211,   // Abort was called
 };
 
 // A short English text of a result, for the log ("ok" for 0 or more).
@@ -50,6 +51,14 @@ public:
     // Bounds in milliseconds of the connect, of each read, and of the whole fetch.
     void SetTimeouts(DWORD connectMs, DWORD receiveMs, DWORD totalMs);
 
+    // Called on the fetching thread after each block written, with the bytes written so far and
+    // the Content-Length.
+    using Progress = void (*)(long long received, long long length, void* context);
+    void SetProgress(Progress progress, void* context);
+    // Any thread: a running fetch ends at once with HTTP_FETCH_E_ABORTED (its connection is
+    // closed under it, also while it waits for the server), and every later one too.
+    void Abort();
+
     // What the last fetch gave and met, for the caller's log line.
     int GetResult() const { return m_nResult; }
     int GetStatusCode() const { return m_nStatusCode; }  // the HTTP status, 0 when none came
@@ -67,6 +76,11 @@ public:
 private:
     int Fail(int result, DWORD error);
     int Run(LPCWSTR host, int port, LPCWSTR path, LPCWSTR file);
+    bool IsAborted();
+    // Takes a handle of the running fetch into its slot, or closes it when the fetch is aborted.
+    bool Keep(void** slot, void* handle);
+    // Closes the running fetch's handles (request, connection, session) that are still open.
+    void CloseHandles();
 
     DWORD m_dwConnectTimeout, m_dwReceiveTimeout, m_dwTotalTimeout;
     int m_nResult;
@@ -75,4 +89,12 @@ private:
     long long m_nContentLength;
     long long m_nReceived;
     std::wstring m_url;
+    Progress m_progress;
+    void* m_progressContext;
+    // The WinINet handles of the running fetch, which Abort closes from another thread.
+    CRITICAL_SECTION m_lock;
+    void* m_hSession;
+    void* m_hConnection;
+    void* m_hRequest;
+    bool m_bAborted;
 };

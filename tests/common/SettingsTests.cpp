@@ -79,6 +79,7 @@ TEST_CASE("settings read their defaults from a fresh registry") {
         {"IsSaveUserID", s.IsSaveUserID(), 0},
         {"IsSaveUserPW", s.IsSaveUserPW(), 0},
         {"IsSaveDomain", s.IsSaveDomain(), 0},
+        {"ReadUpdateFailed", CQuarvSettings::ReadUpdateFailed(), 0},
     };
     for (const Number& n : numbers) CHECK_MESSAGE(n.value == n.expected, n.what);
     for (const CRect& r : {s.GetMainWindowPos(), s.GetLoginWindowPos(), s.GetTransferWindowPos(), s.GetInsertUserPos()})
@@ -121,6 +122,7 @@ TEST_CASE("settings are stored under their exact value names with their kinds") 
         {L"transfer.Halt", [&] { s.SetTransferHalt(1); }, REG_DWORD, nullptr, 1},
         {L"net.Timeout", [&] { s.SetTimeout(30); }, REG_DWORD, nullptr, 30},
         {L"net.Port", [&] { s.SetPort(9911); }, REG_DWORD, nullptr, 9911},
+        {L"program.UpdateFailed", [] { CQuarvSettings::WriteUpdateFailed(true); }, REG_SZ, "Y", 0},
     };
     for (const Row& r : rows) {
         r.write();
@@ -142,6 +144,10 @@ TEST_CASE("settings are stored under their exact value names with their kinds") 
     CHECK(Narrow(s.GetActiveXServer()) == "web.host");
     CHECK(Narrow(CQuarvSettings::ReadSkin()) == "blue");
     CHECK(Narrow(CQuarvSettings::ReadSaveDomain()) == "norvane");
+    CHECK(CQuarvSettings::ReadUpdateFailed());
+    CQuarvSettings::WriteUpdateFailed(false);
+    CHECK(ReadRaw(L"program.UpdateFailed").Text() == "N");
+    CHECK_FALSE(CQuarvSettings::ReadUpdateFailed());
     CHECK(RectText(s.GetMainWindowPos()) == "-5,10,800,600");
     CHECK(s.GetAutoStart());
     CHECK(!s.GetAutoLogin());

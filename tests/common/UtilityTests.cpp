@@ -283,3 +283,22 @@ TEST_CASE("the gradient has 255 bands blended over 198 steps with its contrast s
     DeleteDC(memory);
     DeleteObject(bitmap);
 }
+
+TEST_CASE("a command line splits by the shell rules with the program first and the dialog class takes a program name") {
+    std::vector<CString> arguments = SplitCommandLine(L"\"C:\\Program Files\\q\\qvupdate.exe\" -t=4  \"-m=te st\" x");
+    REQUIRE(arguments.size() == 4);
+    CHECK(Narrow(arguments[0]) == "C:\\Program Files\\q\\qvupdate.exe");
+    CHECK(Narrow(arguments[1]) == "-t=4");
+    CHECK(Narrow(arguments[2]) == "-m=te st");
+    CHECK(Narrow(arguments[3]) == "x");
+    CHECK(SplitCommandLine(nullptr).empty());
+
+    // The dialog class again under a name of the program's: its windows are dialogs.
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    CHECK(RegisterDialogClass(instance, L"QvTestDialogClass"));
+    CHECK(RegisterDialogClass(instance, L"QvTestDialogClass"));
+    WNDCLASSW registered{};
+    CHECK(GetClassInfoW(instance, L"QvTestDialogClass", &registered));
+    CHECK(registered.cbWndExtra >= DLGWINDOWEXTRA);
+    UnregisterClassW(L"QvTestDialogClass", instance);
+}

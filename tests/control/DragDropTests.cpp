@@ -26,7 +26,7 @@ struct DropRow {
 
 }
 
-TEST_CASE("The drop rules: source, target, their flags, rights and paths give an action or a message") {
+TEST_CASE("The drop rules: source, target, their flags, rights and paths give an action or a message" * doctest::test_suite("alone")) {
     const DWORD file = kPersonal | FIF_SERVER_FILE, folder = kPersonal | FIF_SERVER_FOLDER;
     const DWORD shareOpen = kUser | FIF_SERVER_FOLDER | FIF_NUM_SET, shareClosed = kUser | FIF_SERVER_FOLDER | FIF_NUM_ZERO;
     const DWORD listFolder = kPersonal | FIF_CURRENT_FOLDER;
@@ -240,7 +240,7 @@ TEST_CASE("A server row dragged onto a local folder downloads there: the view ac
     CHECK(v.other.questions.empty());
 }
 
-TEST_CASE("The place under the release is asked again: a target that changed since the last move refuses the drop") {
+TEST_CASE("The place under the release is asked again: a target that changed since the last move refuses the drop" * doctest::test_suite("alone")) {
     DropView v;
     v.remoteList.draggable = true;
     v.remoteList.record = Record(FIF_AREA_PERSONAL | FIF_SERVER_FILE, 255, L"/", L"a.txt");
@@ -264,7 +264,7 @@ TEST_CASE("The place under the release is asked again: a target that changed sin
     CHECK(CDragDropManager::Global.GetTargetRecord() == nullptr);
 }
 
-TEST_CASE("Esc or a lost capture ends a drag without a drop") {
+TEST_CASE("Esc or a lost capture ends a drag without a drop" * doctest::test_suite("alone")) {
     DropView v;
     v.remoteList.draggable = true;
     v.remoteList.record = Record(FIF_AREA_PERSONAL | FIF_SERVER_FILE, 255, L"/", L"a.txt");
@@ -325,7 +325,7 @@ TEST_CASE("A server item dropped on the desktop downloads into the desktop folde
     CHECK(v.boxes.boxes.empty());
 }
 
-TEST_CASE("A server folder dropped onto its own child is refused with 9949, onto another folder it is moved") {
+TEST_CASE("A server folder dropped onto its own child is refused with 9949, onto another folder it is moved" * doctest::test_suite("alone")) {
     DropView v;
     Seen seen;
     v.view.Answer(MM_MOVE, Watch(seen));
@@ -350,7 +350,7 @@ TEST_CASE("A server folder dropped onto its own child is refused with 9949, onto
     CHECK(v.boxes.boxes.size() == 1);
 }
 
-TEST_CASE("Drags start only for readable files and folders, and the buttons' target is a control's current folder") {
+TEST_CASE("Drags start only for readable files and folders, and the buttons' target is a control's current folder" * doctest::test_suite("alone")) {
     DropView v;
     CDragDropManager& manager = CDragDropManager::Global;
     const struct { const char* what; DWORD flags; DWORD rights; int started; } rows[] = {

@@ -140,6 +140,16 @@ TEST_CASE("The update server answers each kind of question as told: no, start fo
         CHECK(reply->GetInt64("size") == row.size);
         CHECK(Text(*reply, "digest") == row.digest);
     }
+    // An announcement told to differ from the served file.
+    start.size = 7;
+    start.digest = std::string(64, 'a');
+    stand.server.SetUpdateReply(UpdateKind::Package, start);
+    Record told = AskOnce(stand, UpdateKind::Package, true, L"x64");
+    CHECK(told->GetInt64("size") == 7);
+    CHECK(Text(*told, "digest") == std::string(64, 'a'));
+    start.size.reset();
+    start.digest.reset();
+
     // The web control's test version names the updater of the test folder.
     start.times = 0;
     stand.server.SetUpdateReply(UpdateKind::Program, start);

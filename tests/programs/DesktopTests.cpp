@@ -442,3 +442,123 @@ TEST_CASE("[machine] [pipes] with the real control the login and sign-up layouts
     }
     ExitByMenu(program, main);
 }
+
+namespace {
+
+// A lumbrel that the test did not start (the updater did): found by its main window, ended
+// through its tray menu's Exit, and stopped when the case ends without that.
+class StartedLumbrel {
+public:
+    HWND Wait(DWORD timeoutMs) {
+        qvtest::PumpUntil(
+            [&] {
+                HWND window = FindWindowW(kExecClass, nullptr);
+                if (window && IsWindowVisible(window)) m_main = window;
+                return m_main != nullptr;
+            },
+            timeoutMs);
+        if (!m_main) return nullptr;
+        DWORD id = 0;
+        GetWindowThreadProcessId(m_main, &id);
+        m_process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id);
+        return m_main;
+    }
+    bool Exit() {
+        PostMessageW(m_main, WM_COMMAND, 32774, 0);
+        return m_process && qvtest::PumpUntil([&] { return WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0; }, 15000);
+    }
+    ~StartedLumbrel() {
+        if (!m_process) return;
+        if (WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT) TerminateProcess(m_process, 99);
+        CloseHandle(m_process);
+    }
+
+private:
+    HWND m_main = nullptr;
+    HANDLE m_process = nullptr;
+};
+
+HWND WaitForUpdater(DWORD timeoutMs) {
+    HWND found = nullptr;
+    qvtest::PumpUntil([&] { return (found = FindWindowW(L"ClassNameLumbrelUpdate", nullptr)) != nullptr; }, timeoutMs);
+    return found;
+}
+
+std::string ControlText(HWND window, int id) {
+    wchar_t text[512] = L"";
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(GetDlgItem(window, id), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length);
+    return Utf8(text);
+}
+
+}
+
+TEST_CASE("[machine] [pipes] the whole update: lumbrel fetches the signed updater, which installs a signed package or refuses another and starts lumbrel again at its login view") {
+    struct Row {
+        const char* name;
+        const wchar_t* variant;  // of the setup package
+        bool installs;
+    };
+    const Row rows[] = {
+        {"a signed package", L"signed", true},
+        {"a package of an unpinned signer", L"othersigner", false},
+    };
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        DesktopStand stand;
+        REQUIRE(stand.updates.machine.Set(L"install.ProgramFolder", stand.install.c_str()));
+        // The start dialog is told to update: once when the package installs (the next start is
+        // up to date), every time when it is refused (only the mark of the failure stops a loop).
+        // The updater's own question gets the package.
+        devserver::UpdateReply check;
+        check.answer = UpdateAnswer::Start;
+        check.times = row.installs ? 1 : 0;
+        stand.server.SetUpdateReply(devserver::UpdateKind::Program, check);
+        devserver::UpdateReply package;
+        package.answer = UpdateAnswer::Start;
+        stand.server.SetUpdateReply(devserver::UpdateKind::Package, package);
+        std::vector<BYTE> updaterBytes = qvtest::ReadFileBytes(qvtest::PackageFile(L"signed", L"qvupdate.exe"));
+        REQUIRE_FALSE(updaterBytes.empty());
+        REQUIRE(qvtest::WriteBytes(stand.server.WebFile("update", "lumbrel"), updaterBytes));
+        std::vector<BYTE> packageBytes = qvtest::ReadFileBytes(qvtest::PackageFile(row.variant, qvtest::SetupPackageName()));
+        REQUIRE_FALSE(packageBytes.empty());
+        for (const char* type : {"x64", "x32"}) REQUIRE(qvtest::WriteBytes(stand.server.WebFile(type, "lumbrel"), packageBytes));
+        qvtest::FileTree before = qvtest::ReadTree(stand.install);
+
+        Process program;
+        stand.Start(program);
+        // The first lumbrel hands over to the updater and ends.
+        CHECK(program.WaitExit(30000) == 0);
+        CHECK(stand.report.Lines().empty());
+        HWND updater = WaitForUpdater(20000);
+        REQUIRE(updater);
+        if (!row.installs) {
+            // The refusal stays in the window until the user closes it; nothing was run.
+            REQUIRE(qvtest::PumpUntil([&] { return ControlText(updater, 1002) == "The update package was refused."; }, 30000));
+            CHECK(stand.log.Count("the package is refused: ") == 1);
+            CHECK_FALSE(FindWindowW(kExecClass, nullptr));
+            HWND button = GetDlgItem(updater, IDOK);
+            SendMessageTimeoutW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5), SMTO_ABORTIFHUNG, 5000, nullptr);
+            SendMessageTimeoutW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5), SMTO_ABORTIFHUNG, 5000, nullptr);
+        }
+        StartedLumbrel again;
+        HWND main = again.Wait(60000);
+        REQUIRE(main);
+        CHECK(stand.report.WaitFor("create Login", 20000));
+        CHECK_FALSE(IsWindow(updater));
+
+        qvtest::FileTree after = qvtest::ReadTree(stand.install);
+        if (row.installs) {
+            for (const auto& file : qvtest::ReadTree(qvtest::BinFolder() + L"\\packages\\payload")) before[file.first] = file.second;
+            CHECK(stand.log.Count("[MESSAGE] Update..5. ") == 1);
+        }
+        CHECK_MESSAGE((after == before), qvtest::TreeNames(after));
+        // Asked by the first start, the updater and the next start, which goes on to its login
+        // view without fetching the updater again.
+        CHECK(stand.server.RequestCount("update:connect.check") == 3);
+        CHECK(stand.server.RequestCount(kUpdaterRequest) == 1);
+        // The mark of the failed update was read and taken by that start.
+        CHECK(qvtest::ReadRawValue(HKEY_CURRENT_USER, L"SOFTWARE\\NorVane\\Lumbrel", L"program.UpdateFailed").present == false);
+        CHECK(again.Exit());
+    }
+}

@@ -3,6 +3,7 @@
 #include "tests/support/server/ServerStand.h"
 #include "tests/support/PackageFiles.h"
 #include "programs/shared/HttpFetch.h"
+#include "frame/UniqueHandle.h"
 #include <string>
 #include <vector>
 
@@ -150,4 +151,75 @@ TEST_CASE("a fetch from a server that does not listen fails to connect in its bo
     CHECK(fetch.GetError() != 0);
     CHECK_FALSE(Exists(target));
     CHECK(Log(fetch).find("no connection to the web server") == 0);
+}
+
+namespace {
+
+struct ProgressLog {
+    std::vector<long long> received;
+    long long length = 0;
+};
+
+void Record(long long received, long long length, void* context) {
+    auto* log = static_cast<ProgressLog*>(context);
+    log->received.push_back(received);
+    log->length = length;
+}
+
+struct FetchRun {
+    CHttpFetch* fetch;
+    int result;
+};
+
+DWORD WINAPI DownloadOnThread(void* context) {
+    auto* run = static_cast<FetchRun*>(context);
+    run->result = run->fetch->Download();
+    return 0;
+}
+
+}
+
+TEST_CASE("a fetch tells its progress after each block and ends with its own result when aborted from another thread") {
+    qvtest::ServerStand stand;
+    std::wstring served = stand.server.WebFile("update", "lumbrel");
+    std::wstring target = stand.folder.File(L"qvupdate.exe");
+    REQUIRE(Serve(served, Bytes(5000)));
+    devserver::WebFault pieces;
+    pieces.chunk = 1000;
+    pieces.pause = 20;
+    stand.server.SetWebFault(pieces);
+    ProgressLog log;
+    CHttpFetch fetch(Host(stand).c_str(), 80, kUpdaterPath, target.c_str());
+    fetch.SetProgress(&Record, &log);
+    REQUIRE_MESSAGE(fetch.Download() == 5000, Log(fetch));
+    REQUIRE_FALSE(log.received.empty());
+    CHECK(log.received.back() == 5000);
+    CHECK(log.length == 5000);
+    for (size_t i = 1; i < log.received.size(); ++i) CHECK(log.received[i] > log.received[i - 1]);
+
+    // A server that waits long between its pieces: the fetch ends when aborted, not when the
+    // server sends again. (Windows ends the waiting read at once; Wine only at the read's bound.)
+    devserver::WebFault stall;
+    stall.chunk = 256;
+    stall.pause = 8000;
+    stand.server.SetWebFault(stall);
+    const int before = stand.server.RequestCount("web:/download/update.php?type=update&dir=lumbrel");
+    CHttpFetch waiting(Host(stand).c_str(), 80, kUpdaterPath, target.c_str());
+    waiting.SetTimeouts(5000, 2000, 600000);
+    FetchRun run{&waiting, 1};
+    CKernelHandle thread(CreateThread(nullptr, 0, &DownloadOnThread, &run, 0, nullptr));
+    REQUIRE(thread);
+    // Asked, and waiting for the rest of the body.
+    REQUIRE(qvtest::PumpUntil(
+        [&] { return stand.server.RequestCount("web:/download/update.php?type=update&dir=lumbrel") > before; }, 10000));
+    Sleep(500);
+    CHECK(WaitForSingleObject(thread.Get(), 0) == WAIT_TIMEOUT);
+    DWORD started = GetTickCount();
+    waiting.Abort();
+    REQUIRE(WaitForSingleObject(thread.Get(), 10000) == WAIT_OBJECT_0);
+    CHECK(GetTickCount() - started < 4000);
+    CHECK_MESSAGE(run.result == HTTP_FETCH_E_ABORTED, Log(waiting));
+    CHECK_FALSE(Exists(target));
+    // Aborted once, it fetches no more.
+    CHECK(waiting.Download() == HTTP_FETCH_E_ABORTED);
 }

@@ -1,7 +1,8 @@
 // A small program that the tests of checked starts run in place of an updater or a package: it
 // leaves "<its own path>.ran" holding its command line and its working folder (UTF-8, one a
 // line), waits when asked ("-wait=<ms>") and ends with the code asked ("-exit=<n>", else 0).
-// Self-contained, so it runs from any folder.
+// A program started without arguments (a setup package) takes them from the environment
+// variable QVSTUB_OPTIONS. Self-contained, so it runs from any folder.
 #include <windows.h>
 #include <cstdio>
 #include <cwchar>
@@ -32,6 +33,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
         fprintf(out, "%s\n%s\n", Utf8(line).c_str(), Utf8(folder).c_str());
         fclose(out);
     }
-    Sleep(static_cast<DWORD>(Option(line, L"-wait=", 0)));
-    return Option(line, L"-exit=", 0);
+    wchar_t options[256] = L"";
+    GetEnvironmentVariableW(L"QVSTUB_OPTIONS", options, 256);
+    const wchar_t* from = wcsstr(line, L" -") ? line : options;
+    Sleep(static_cast<DWORD>(Option(from, L"-wait=", 0)));
+    return Option(from, L"-exit=", 0);
 }
