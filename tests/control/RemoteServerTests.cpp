@@ -269,7 +269,7 @@ TEST_CASE("Against the server: a share with the download right only refuses dele
     CHECK_FALSE(qvctl::Enabled(*picker, ID_CONTROLMENU_NEWFOLDER));
 }
 
-TEST_CASE("Against the server: a protected share answered wrong then right opens and its files are listed") {
+TEST_CASE("Against the server: a protected share answered wrong then right opens and its files are listed" * doctest::test_suite("alone")) {
     Connected c;
     RemoteStage& stage = c.stage;
     qvtest::MessageBoxRecorder boxes;

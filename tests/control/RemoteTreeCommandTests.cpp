@@ -75,7 +75,7 @@ std::unique_ptr<qvctl::MenuPicker> RightClickAndPick(RemoteStage& stage, HTREEIT
 
 }
 
-TEST_CASE("A click on a protected share of another user asks its password: Cancel keeps the selection, a wrong one is refused, the right one opens it") {
+TEST_CASE("A click on a protected share of another user asks its password: Cancel keeps the selection, a wrong one is refused, the right one opens it" * doctest::test_suite("alone")) {
     Seeded seeded;
     RemoteStage& stage = seeded.stage;
     CRemoteTree& tree = stage.tree;
