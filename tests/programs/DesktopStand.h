@@ -10,34 +10,15 @@
 #include "tests/support/MachineValues.h"
 #include "tests/support/PackageFiles.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UserAside.h"
 #include "tests/support/server/SignedServer.h"
 #include <string>
 #include <vector>
 
 namespace e2e {
 
-// The current user's "SOFTWARE\NorVane\Lumbrel" moved to a key of the test's own and back.
-class UserSettingsAside {
-public:
-    UserSettingsAside();
-    ~UserSettingsAside();
-
-private:
-    std::wstring m_aside;
-    bool m_saved = false;
-};
-
-// The current user's application-data folder pointed at a folder for the object's life.
-class AppDataAside {
-public:
-    explicit AppDataAside(const std::wstring& folder);
-    ~AppDataAside();
-
-private:
-    std::vector<BYTE> m_old;
-    DWORD m_type = REG_EXPAND_SZ;
-    bool m_had = false;
-};
+using qvtest::AppDataAside;
+using qvtest::UserSettingsAside;
 
 using Process = qvtest::ChildProcess;
 

@@ -6,34 +6,15 @@
 #include "tests/common/PipeFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UserAside.h"
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace smalltest {
 
-// The current user's "SOFTWARE\NorVane\Lumbrel" moved to a key of the test's own and back.
-class UserSettingsAside {
-public:
-    UserSettingsAside();
-    ~UserSettingsAside();
-
-private:
-    std::wstring m_aside;
-    bool m_saved = false;
-};
-
-// The current user's application-data folder pointed at a folder for the object's life.
-class AppDataAside {
-public:
-    explicit AppDataAside(const std::wstring& folder);
-    ~AppDataAside();
-
-private:
-    std::vector<BYTE> m_old;
-    DWORD m_type = REG_EXPAND_SZ;
-    bool m_had = false;
-};
+using qvtest::AppDataAside;
+using qvtest::UserSettingsAside;
 
 struct SmallStand {
     // The transfer window's boxes "close when done" and "exit when done" start ticked or not.
