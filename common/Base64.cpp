@@ -1,18 +1,10 @@
 #include "common/Base64.h"
+#include "common/Base64Decoder.h"
 #include "common/TextConvert.h"
 
 namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int Sextet(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
 
 }  // namespace
 
@@ -34,7 +26,7 @@ int CBase64::Decode(const char* input, BYTE* output, int inputLength, int& count
             padded = true;
             break;
         }
-        int v = Sextet(c);
+        int v = CBase64Decoder::Sextet(c);
         if (v < 0) continue;
         group[filled++] = v;
         if (filled == 4) {

@@ -1,14 +1,12 @@
 #include "common/Base64Decoder.h"
 
-namespace {
-int Sextet(char c) {
+int CBase64Decoder::Sextet(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
     if (c >= '0' && c <= '9') return c - '0' + 52;
     if (c == '+') return 62;
     if (c == '/') return 63;
     return -1;
-}
 }
 
 int CBase64Decoder::Decode(const char* text, int length, unsigned char* output, int capacity) {

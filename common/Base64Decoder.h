@@ -10,6 +10,8 @@ public:
     // characters of an incomplete last group are ignored. Returns the bytes written, or -1
     // (output untouched past capacity) when the data would not fit.
     static int Decode(const char* text, int length, unsigned char* output, int capacity);
+    // The value of one character of the standard alphabet, or -1 for any other.
+    static int Sextet(char c);
 };
 
 // The most a decoded record value holds.

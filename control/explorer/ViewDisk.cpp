@@ -471,8 +471,8 @@ void CViewDisk::UpdateFolderInfo(CQuarvParse* record) {
     m_labelFolder.Invalidate();
 }
 
-void CViewDisk::UpdateTexts() {
-    SetWindowText(GetLangText(9000));
+// Domain, users, department, job title and name of the one logged in.
+void CViewDisk::UpdateLoginLine() {
     int limit = 0, users = 0;
     g_LoginInfo.GetUCount(limit, users);
     CString login;
@@ -480,6 +480,11 @@ void CViewDisk::UpdateTexts() {
                  g_LoginInfo.GetDeptName().GetString(), g_LoginInfo.GetDutyName().GetString(),
                  g_LoginInfo.GetName().GetString());
     m_labelLogin.SetText(login);
+}
+
+void CViewDisk::UpdateTexts() {
+    SetWindowText(GetLangText(9000));
+    UpdateLoginLine();
     if (m_pLocalPane)
         m_pLocalPane->SetCaption(m_listRemote.IsWindowVisible() ? RemoteLocationText() : GetLangText(5000));
     if (m_listLocal.IsWindowVisible()) SetLocalFileTitle();

@@ -50,6 +50,7 @@ public:
     // The folder-information label from a record; null: the item clicked last.
     void UpdateFolderInfo(CQuarvParse* record);
     void UpdateTexts();
+    void UpdateLoginLine();
     // The toolbar's states for the control that took the focus (0: none).
     void OnSelectCtrl(int id);
 

@@ -152,13 +152,7 @@ void CViewDisk::AfterLogin() {
     m_btnManager.ShowWindow(g_LoginInfo.GetAuthor() == 1 ? SW_SHOW : SW_HIDE);
     SetTexts({{IDC_VIEWDISK_CONNECT, 9102}});
     OnSelectCtrl(0);
-    int limit = 0, users = 0;
-    g_LoginInfo.GetUCount(limit, users);
-    CString login;
-    login.Format(GetLangText(9002), g_LoginInfo.GetDomainName().GetString(), users,
-                 g_LoginInfo.GetDeptName().GetString(), g_LoginInfo.GetDutyName().GetString(),
-                 g_LoginInfo.GetName().GetString());
-    m_labelLogin.SetText(login);
+    UpdateLoginLine();
     if (m_pCapacityView && m_pCapacityView->GetSafeHwnd()) m_pCapacityView->SendMessage(WM_QUARV_COMMAND, MM_REFRESH, 0);
     UpdateFolderInfo(nullptr);
     m_listBoard.SendMessage(WM_QUARV_COMMAND, MM_REFRESH, 10);

@@ -483,7 +483,7 @@ TEST_CASE("Keys: Delete to delete and F1 for help and F5 to list again and F10 (
     CHECK(s.boxes.boxes[0].text == FormatLangText(9383, L"\"one.txt\"").GetString());
 }
 
-TEST_CASE("The list relabels its columns in the new language, toggles its view and opens a folder row it is double-clicked on") {
+TEST_CASE("The list relabels its columns in the new language, toggles its view and opens a folder row it is double-clicked on" * doctest::test_suite("alone")) {
     ListStand s;
     REQUIRE(::CreateDirectoryW(s.folder.File(L"inner").c_str(), nullptr));
     s.Show(s.folder.Path());

@@ -589,7 +589,7 @@ TEST_CASE("The list's builder: downloads of the selected files and folders, sear
     CHECK(N(form.commands[0].record->GetString("spath")) == "7");
 }
 
-TEST_CASE("The list's drop query, keys and menu") {
+TEST_CASE("The list's drop query, keys and menu" * doctest::test_suite("alone")) {
     ListOn on(true);
     RemoteStage& stage = on.stage;
     CRemoteFile& list = stage.list;

@@ -445,7 +445,7 @@ TEST_CASE("The tree's keys and menu: F1 asks for help, F5 and Reload list the no
     CHECK(N(item->GetString("type")) == "D");
 }
 
-TEST_CASE("The tree's drop query answers the node under the cursor and shows a folder drop-highlighted") {
+TEST_CASE("The tree's drop query answers the node under the cursor and shows a folder drop-highlighted" * doctest::test_suite("alone")) {
     Seeded seeded;
     CRemoteTree& tree = seeded.stage.tree;
     qvctl::PointAt(&tree, qvctl::CentreOf(tree, seeded.b));

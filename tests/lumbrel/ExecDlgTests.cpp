@@ -1,6 +1,8 @@
 // lumbrel's main dialog over the stand-in control library: the application type from the command
 // line, the tray icon and its menu, coming to the front, the layouts the main control asks for,
 // the ways it closes, and a control library that is missing.
+// The dialog's window has the program's own class, which a real lumbrel started by another test
+// would find and hand its start to: the cases carry "[machine]" and never run beside one.
 #include "tests/lumbrel/LumbrelFixtures.h"
 #include "tests/fakecontrol/FakeReport.h"
 #include "programs/lumbrel/ExecApp.h"
@@ -92,7 +94,7 @@ std::string Lang(int number) { return Narrow(GetLangText(number)); }
 
 }
 
-TEST_CASE("with a domain on the command line: type 5, the data handed on, the login layout, 2125 to the login view") {
+TEST_CASE("[machine] with a domain on the command line: type 5, the data handed on, the login layout, 2125 to the login view") {
     ExecStand stand(L"lumbrel.exe /hdemo /ukim /pkim1234");
     CTestExecDlg& dialog = stand.Open();
     CHECK(stand.report.Lines().at(0) == "GetLumbrel2 type=5 domain=demo user=kim password=kim1234");
@@ -117,7 +119,7 @@ TEST_CASE("with a domain on the command line: type 5, the data handed on, the lo
     CHECK(g_tray[0].callback == WM_TRAY_LUMBREL);
 }
 
-TEST_CASE("with only a user id the program starts as type 1 without login data") {
+TEST_CASE("[machine] with only a user id the program starts as type 1 without login data") {
     ExecStand stand(L"lumbrel.exe /ukim /pkim1234");
     stand.Open();
     CHECK(stand.report.Lines().at(0) == "GetLumbrel2 type=1 domain=(null) user=(null) password=(null)");
@@ -126,7 +128,7 @@ TEST_CASE("with only a user id the program starts as type 1 without login data")
     CHECK(stand.Host().m_nLayout == HOST_LAYOUT_LOGIN);
 }
 
-TEST_CASE("the tray menu: its texts in the language, its items by the state, its choices reach the main control") {
+TEST_CASE("[machine] the tray menu: its texts in the language, its items by the state, its choices reach the main control") {
     ExecStand stand;
     CQuarvSettings::WriteLanguage(L"Korean");
     stand.Open();
@@ -178,7 +180,7 @@ TEST_CASE("the tray menu: its texts in the language, its items by the state, its
     CHECK(Narrow(g_tray.back().tip.c_str()) == "Lumbrel");
 }
 
-TEST_CASE("minimising hides, a double click or a second start brings the dialog back, the main control picks the layout") {
+TEST_CASE("[machine] minimising hides, a double click or a second start brings the dialog back, the main control picks the layout") {
     ExecStand stand;
     CTestExecDlg& dialog = stand.Open();
     dialog.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
@@ -218,7 +220,7 @@ TEST_CASE("minimising hides, a double click or a second start brings the dialog 
     CHECK(stand.report.Count("main command 2040") == 0);
 }
 
-TEST_CASE("the close box always asks, Exit asks only while a transfer runs, and a close ends the main control first") {
+TEST_CASE("[machine] the close box always asks, Exit asks only while a transfer runs, and a close ends the main control first") {
     struct Row {
         const char* name;
         int state;
@@ -267,7 +269,7 @@ TEST_CASE("the close box always asks, Exit asks only while a transfer runs, and 
     }
 }
 
-TEST_CASE("a missing control library or export is named with its error number and the program ends") {
+TEST_CASE("[machine] a missing control library or export is named with its error number and the program ends") {
     auto check = [](const wchar_t* library, const char* named, bool mainEnded) {
         INFO(Narrow(library));
         ExecStand stand(L"lumbrel.exe", library);

@@ -538,8 +538,8 @@ TEST_CASE("[machine] [pipes] the whole update: lumbrel fetches the signed update
             CHECK(stand.log.Count("the package is refused: ") == 1);
             CHECK_FALSE(FindWindowW(kExecClass, nullptr));
             HWND button = GetDlgItem(updater, IDOK);
-            SendMessageTimeoutW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5), SMTO_ABORTIFHUNG, 5000, nullptr);
-            SendMessageTimeoutW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5), SMTO_ABORTIFHUNG, 5000, nullptr);
+            // Press and release in one message, so that no other window takes the focus between.
+            SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
         }
         StartedLumbrel again;
         HWND main = again.Wait(60000);

@@ -163,11 +163,9 @@ bool Updater::HasFocus(int id) {
 void Updater::ClickButton() {
     HWND button = Control(IDOK);
     REQUIRE(button);
-    RECT rect{};
-    GetClientRect(button, &rect);
-    LPARAM middle = MAKELPARAM(rect.right / 2, rect.bottom / 2);
-    Ask(button, WM_LBUTTONDOWN, MK_LBUTTON, middle);
-    Ask(button, WM_LBUTTONUP, 0, middle);
+    // The button's own press and release in one message: sent one by one, a window of another
+    // test program that came forward between them took the focus and the button dropped the press.
+    Ask(button, BM_CLICK);
 }
 
 bool Updater::WaitText(int id, const std::string& text, DWORD timeoutMs) {

@@ -282,7 +282,7 @@ TEST_CASE("The drop button exists only when asked for before the first message, 
     CHECK_FALSE(::IsWindow(pushed));
 }
 
-TEST_CASE("The drop-down opens under the edit on its month, and a day, Today, None, Escape or a click outside closes it") {
+TEST_CASE("The drop-down opens under the edit on its month, and a day, Today, None, Escape or a click outside closes it" * doctest::test_suite("alone")) {
     Form form;
     CQelDateTimeCtrl& date = form.dialog.date;
     HWND edit = form.dialog.Edit();

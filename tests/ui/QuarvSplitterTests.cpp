@@ -334,7 +334,7 @@ TEST_CASE("Setting sizes: a pane's size waits for the next layout, its size and 
     CHECK(l.splitter.SendMessage(0x4C8, 1, 2) == 0);
 }
 
-TEST_CASE("The cursor shows the sizing arrows over a bar and the arrow elsewhere") {
+TEST_CASE("The cursor shows the sizing arrows over a bar and the arrow elsewhere" * doctest::test_suite("alone")) {
     Layout side(200, 100, CQuarvSplitter::SIDE_BY_SIDE, 4, {{1, W}, {1, W}});
     auto cursorAt = [](CQuarvSplitter& splitter, CPoint client) {
         CPoint screen(client);
