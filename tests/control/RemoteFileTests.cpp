@@ -322,7 +322,7 @@ TEST_CASE("A list copies a node's record without its nested information: both ke
     CHECK(NestedOf(stage.tree.GetNodeRecord(stage.tree.GetRootOfKind(FIF_AREA_PERSONAL)))->GetInt("countF") == 7);
 }
 
-TEST_CASE("Opening a row: a folder moves the tree, a file shows its properties, a search row does nothing") {
+TEST_CASE("Opening a row: a folder moves the tree, a file shows its properties, a search row does nothing" * doctest::test_suite("alone")) {
     RemoteStage stage;
     stage.Login(L"kim");
     stage.Reply(MakeRecord("file", "list", {{"option", L"all"}, {"type", L"D"}, {"name", L"A"}, {"alias", L"A"}, {"path", L"/A"}}));

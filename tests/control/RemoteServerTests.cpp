@@ -105,7 +105,7 @@ TEST_CASE("Against the server: two quick selections show only the second folder 
     CHECK(N(stage.list.GetParentItem()->Path) == "/사진");
 }
 
-TEST_CASE("Against the server: Back Next and Up walk the folders opened and list them again") {
+TEST_CASE("Against the server: Back Next and Up walk the folders opened and list them again" * doctest::test_suite("alone")) {
     Connected c;
     RemoteStage& stage = c.stage;
     CRemotePane& pane = stage.pane;
@@ -235,7 +235,7 @@ TEST_CASE("Against the server: delete answered both ways and a refusal that come
     CHECK(stage.tree.GetSelectedItem() == group);
 }
 
-TEST_CASE("Against the server: a share with the download right only refuses delete and rename before asking") {
+TEST_CASE("Against the server: a share with the download right only refuses delete and rename before asking" * doctest::test_suite("alone")) {
     Connected c(L"lee", L"lee1234");
     RemoteStage& stage = c.stage;
     qvtest::MessageBoxRecorder boxes;

@@ -153,7 +153,7 @@ TEST_CASE("A click on a protected share of another user asks its password: Cance
     CHECK(tree.GetSelectedItem() == share);
 }
 
-TEST_CASE("Delete in the tree: refused without the right, for an area's top and for a shared folder - asked, then sent with its end record") {
+TEST_CASE("Delete in the tree: refused without the right, for an area's top and for a shared folder - asked, then sent with its end record" * doctest::test_suite("alone")) {
     Seeded seeded;
     RemoteStage& stage = seeded.stage;
     CRemoteTree& tree = stage.tree;
@@ -258,7 +258,7 @@ TEST_CASE("Delete in the tree: refused without the right, for an area's top and 
     }
 }
 
-TEST_CASE("New folder in the tree: refused without the right, else named in the dialog, asked for and placed under the node it was asked for") {
+TEST_CASE("New folder in the tree: refused without the right, else named in the dialog, asked for and placed under the node it was asked for" * doctest::test_suite("alone")) {
     Seeded seeded;
     RemoteStage& stage = seeded.stage;
     CRemoteTree& tree = stage.tree;
@@ -359,7 +359,7 @@ TEST_CASE("Rename in the tree: the same name in another case and a name the fold
     CHECK(tree.RenameNode(nullptr, reply.get()) == 0);
 }
 
-TEST_CASE("Property and Share of a tree node hand the properties dialog the node's record") {
+TEST_CASE("Property and Share of a tree node hand the properties dialog the node's record" * doctest::test_suite("alone")) {
     Seeded seeded;
     RemoteStage& stage = seeded.stage;
     CRemoteTree& tree = stage.tree;
@@ -402,7 +402,7 @@ TEST_CASE("Property and Share of a tree node hand the properties dialog the node
     CHECK(CPropertyDialog::GetShowingCount() == shown + 3);
 }
 
-TEST_CASE("The tree's keys and menu: F1 asks for help, F5 and Reload list the node again, Download goes to the view") {
+TEST_CASE("The tree's keys and menu: F1 asks for help, F5 and Reload list the node again, Download goes to the view" * doctest::test_suite("alone")) {
     Seeded seeded;
     RemoteStage& stage = seeded.stage;
     CRemoteTree& tree = stage.tree;
@@ -473,7 +473,7 @@ TEST_CASE("The tree's drop query answers the node under the cursor and shows a f
     CHECK(tree.SendMessage(WM_QUARV_COMMAND, MM_HITTEST, 4) == 0);
 }
 
-TEST_CASE("The tree's builder: copies and moves into server folders name server paths - the dragged node only for a drop from the tree") {
+TEST_CASE("The tree's builder: copies and moves into server folders name server paths - the dragged node only for a drop from the tree" * doctest::test_suite("alone")) {
     Seeded seeded;
     RemoteStage& stage = seeded.stage;
     CRemoteTree& tree = stage.tree;

@@ -593,7 +593,7 @@ TEST_CASE("Shell drops: a file a folder a missing path a sparse file over 4 GiB 
     CHECK(::GetCursor() == ::LoadCursorW(nullptr, IDC_ARROW));
 }
 
-TEST_CASE("The notice list: newest first its ranges relabelling and a double click that opens the notice") {
+TEST_CASE("The notice list: newest first its ranges relabelling and a double click that opens the notice" * doctest::test_suite("alone")) {
     qvctl::PointerLock pointer;
     qvctl::ViewStage stage;
     CViewDisk* view = stage.view;

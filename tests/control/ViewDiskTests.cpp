@@ -175,7 +175,7 @@ TEST_CASE("Embedded views: type 16 has no toolbar login line or status line and 
     }
 }
 
-TEST_CASE("After a login the explorer shows the personal tree the notices newest first and the login line") {
+TEST_CASE("After a login the explorer shows the personal tree the notices newest first and the login line" * doctest::test_suite("alone")) {
     qvctl::PointerLock pointer;
     qvctl::LiveExplorer client;
     CViewDisk* view = client.view;
