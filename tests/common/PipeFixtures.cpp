@@ -189,4 +189,12 @@ std::string Utf8(const std::wstring& text) { return qvtest::Narrow(text.c_str())
 
 std::string Field(const CQuarvParse& record, const char* key) { return qvtest::Narrow(record.GetString(key)); }
 
+bool WriteAll(CQuarvBase& peer, const std::vector<CQuarvParse*>& records) {
+    if (peer.PipeOpen() != 1) return false;
+    bool ok = true;
+    for (CQuarvParse* record : records) ok = peer.PipeWrite(record) == 1 && ok;
+    peer.PipeClose();
+    return ok;
+}
+
 }

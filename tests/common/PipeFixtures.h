@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class CQuarvBase;
+
 namespace qvpipe {
 
 // The current user's registry redirected to a scratch key that child programs redirect to as
@@ -104,5 +106,7 @@ void MakeRecord(CQuarvParse& record, const char* command, const char* sub,
 
 std::string Utf8(const std::wstring& text);
 std::string Field(const CQuarvParse& record, const char* key);
+// Writes the records on one connection to the peer.
+bool WriteAll(CQuarvBase& peer, const std::vector<CQuarvParse*>& records);
 
 }

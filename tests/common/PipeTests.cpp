@@ -17,21 +17,13 @@
 using qvpipe::Field;
 using qvpipe::MakeRecord;
 using qvpipe::Utf8;
+using qvpipe::WriteAll;
 
 namespace {
 
 const wchar_t kServeSmall[] = L"/m=serve /c=ClassNameLumbrelSmall /t=3 /r=3";
 
 std::string WindowText(HWND window) { return std::to_string(HandleToLong(window)); }
-
-// Writes the records on one connection to the peer, the last one with "status" "end".
-bool WriteAll(CQuarvBase& peer, const std::vector<CQuarvParse*>& records) {
-    if (peer.PipeOpen() != 1) return false;
-    bool ok = true;
-    for (CQuarvParse* record : records) ok = peer.PipeWrite(record) == 1 && ok;
-    peer.PipeClose();
-    return ok;
-}
 
 void MakeLogin(CQuarvParse& login, const wchar_t* id, const wchar_t* password) {
     MakeRecord(login, "login", "none", {{"status", L"next"}, {"domain", L"example"}, {"id", id}});

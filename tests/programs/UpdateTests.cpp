@@ -306,6 +306,17 @@ namespace {
 
 bool StopAfterFirst(int swapped, void*) { return swapped < 1; }
 
+// An install of two new files abandoned after the first is swapped in, as a package killed
+// half-way leaves it: its result.
+int InstallHalfWay(const std::wstring& install) {
+    static const char kNew[] = "new";
+    CInstallJournal half(install);
+    half.AddData(L"extra.txt", kNew, 3);
+    half.AddData(L"more.txt", kNew, 3);
+    half.SetStepHook(&StopAfterFirst, nullptr);
+    return half.Install();
+}
+
 }
 
 TEST_CASE("[machine] an install left half-way is undone before the next one") {
@@ -313,14 +324,7 @@ TEST_CASE("[machine] an install left half-way is undone before the next one") {
     stand.ServeSigned();
     REQUIRE(qvtest::WriteBytes(stand.install + L"\\extra.txt", {'o', 'l', 'd'}));
     qvtest::FileTree before = stand.Installed();
-    {
-        static const char kNew[] = "new";
-        CInstallJournal left(stand.install);
-        left.AddData(L"extra.txt", kNew, 3);
-        left.AddData(L"more.txt", kNew, 3);
-        left.SetStepHook(&StopAfterFirst, nullptr);
-        REQUIRE(left.Install() == INSTALL_E_ABANDONED);
-    }
+    REQUIRE(InstallHalfWay(stand.install) == INSTALL_E_ABANDONED);
     REQUIRE(GetFileAttributesW((stand.install + L"\\" + kInstallJournalName).c_str()) != INVALID_FILE_ATTRIBUTES);
 
     Updater updater(L"-t=4");
@@ -355,15 +359,8 @@ TEST_CASE("[machine] a package killed half-way while the updater waits has every
     Updater updater(L"-t=4");
     DWORD setup = 0;
     REQUIRE(qvtest::PumpUntil([&] { return (setup = SetupProcess(updater.Id(), L"setup_lumbrelUx64.exe")) != 0; }, 30000));
-    {
-        // What the package had done when it was killed: one file swapped in, the next not yet.
-        static const char kNew[] = "new";
-        CInstallJournal half(stand.install);
-        half.AddData(L"extra.txt", kNew, 3);
-        half.AddData(L"more.txt", kNew, 3);
-        half.SetStepHook(&StopAfterFirst, nullptr);
-        REQUIRE(half.Install() == INSTALL_E_ABANDONED);
-    }
+    // What the package had done when it was killed: one file swapped in, the next not yet.
+    REQUIRE(InstallHalfWay(stand.install) == INSTALL_E_ABANDONED);
     REQUIRE(stand.Installed() != before);
     CKernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, setup));
     REQUIRE(process);

@@ -49,7 +49,7 @@ std::wstring SmallStand::ServerFile(const std::wstring& name) const {
 }
 
 void SmallStand::WriteUploadList(const std::string& text) const {
-    REQUIRE(WriteFileBytes(appData + L"\\lumbrel\\upload.txt", text));
+    REQUIRE(WriteBytes(appData + L"\\lumbrel\\upload.txt", text));
 }
 
 std::vector<std::string> SmallStand::Sent(const char* commandDotSub) const {
@@ -59,28 +59,6 @@ std::vector<std::string> SmallStand::Sent(const char* commandDotSub) const {
         if (message.compare(0, 4, "[S] ") == 0 && message.find(mark) != std::string::npos) lines.push_back(message.substr(4));
     return lines;
 }
-
-std::string Bytes(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    unsigned state = seed * 2654435761u + 1;
-    for (size_t i = 0; i < size; ++i) {
-        state = state * 1103515245u + 12345u;
-        bytes[i] = static_cast<char>(state >> 16);
-    }
-    return bytes;
-}
-
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                                written == bytes.size());
-    CloseHandle(file);
-    return ok;
-}
-
-std::string ReadFileBytes(const std::wstring& path) { return qvtest::ReadWholeFile(path); }
 
 namespace {
 struct BoxSearch {

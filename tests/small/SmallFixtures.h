@@ -5,6 +5,7 @@
 #include "devserver/DevServer.h"
 #include "tests/common/PipeFixtures.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestData.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/UserAside.h"
 #include <memory>
@@ -46,10 +47,10 @@ struct SmallStand {
     int CountLog(const std::string& text) const { return log.Count(text); }
 };
 
-// Bytes of a test file, the same for the same seed.
-std::string Bytes(size_t size, unsigned seed);
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
-std::string ReadFileBytes(const std::wstring& path);
+// Test files: bytes by seed, written and read back whole.
+using qvtest::Bytes;
+using qvtest::ReadWholeFile;
+using qvtest::WriteBytes;
 
 // qvsmall's message box (a dialog of the process other than the main window) and its text.
 HWND FindBox(DWORD process, HWND main);

@@ -11,6 +11,7 @@
 #include <memory>
 
 using namespace smalltest;
+using qvpipe::WriteAll;
 
 namespace {
 
@@ -38,6 +39,31 @@ void PressStart(HWND window) {
     PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
 }
 
+// qvsmall started on the upload list (/F=1) the stand wrote: its window.
+HWND StartOnUploadList(qvpipe::Process& small) {
+    REQUIRE(small.Start(SmallProgram(), L"/F=1"));
+    HWND window = WaitForSmallWindow();
+    REQUIRE(window != nullptr);
+    return window;
+}
+
+struct ShownBox {
+    std::string text, caption;
+};
+
+// The message box the process shows over its window, read and answered with the button.
+ShownBox AnswerBox(const SmallStand& stand, DWORD process, HWND window, int button) {
+    HWND box = nullptr;
+    REQUIRE_MESSAGE(qvtest::PumpUntil([&] { return (box = FindBox(process, window)) != nullptr; }, 15000), stand.LogText());
+    ShownBox shown{BoxText(box), {}};
+    wchar_t caption[128] = L"";
+    GetWindowTextW(box, caption, 128);
+    shown.caption = qvtest::Narrow(caption);
+    PostMessageW(box, WM_COMMAND, button, 0);
+    REQUIRE(qvtest::PumpUntil([&] { return !IsWindow(box); }, 10000));
+    return shown;
+}
+
 bool WaitForProcessEnd(DWORD processId, DWORD timeoutMs) {
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
     if (!process) return true;
@@ -46,16 +72,7 @@ bool WaitForProcessEnd(DWORD processId, DWORD timeoutMs) {
     return ended;
 }
 
-bool SameFile(const std::wstring& path, const std::string& bytes) { return ReadFileBytes(path) == bytes; }
-
-// Writes the records on one connection to the peer.
-bool WriteAll(CQuarvBase& peer, const std::vector<CQuarvParse*>& records) {
-    if (peer.PipeOpen() != 1) return false;
-    bool ok = true;
-    for (CQuarvParse* record : records) ok = peer.PipeWrite(record) == 1 && ok;
-    peer.PipeClose();
-    return ok;
-}
+bool SameFile(const std::wstring& path, const std::string& bytes) { return ReadWholeFile(path) == bytes; }
 
 void DownloadRow(CQuarvParse& record, const std::wstring& name, long long size, const std::wstring& localFolder) {
     record.Reset();
@@ -128,17 +145,15 @@ TEST_CASE("[pipes] [machine] an upload list logs in and uploads its file and fol
     CreateDirectoryW(photos.c_str(), nullptr);
     CreateDirectoryW((photos + L"\\trip").c_str(), nullptr);
     const std::string report = Bytes(300000, 1), picture = Bytes(70001, 2), note = Bytes(5, 3);
-    REQUIRE(WriteFileBytes(local + L"\\report.bin", report));
-    REQUIRE(WriteFileBytes(photos + L"\\a.jpg", picture));
-    REQUIRE(WriteFileBytes(photos + L"\\trip\\b.txt", note));
+    REQUIRE(WriteBytes(local + L"\\report.bin", report));
+    REQUIRE(WriteBytes(photos + L"\\a.jpg", picture));
+    REQUIRE(WriteBytes(photos + L"\\trip\\b.txt", note));
     stand.WriteUploadList("[USER]\r\ndomain=demo\r\nid=kim\r\npw=kim1234\r\n[TARGET]\r\ntarget=/\r\n[SOURCE]\r\nsource1=" +
                           N(local) + "\\report.bin\r\nsource2=" + N(photos) + "\r\nsource3=___END___\r\nsource4=" + N(local) +
                           "\r\n");
 
     qvpipe::Process small;
-    REQUIRE(small.Start(SmallProgram(), L"/F=1"));
-    HWND window = WaitForSmallWindow();
-    REQUIRE(window != nullptr);
+    HWND window = StartOnUploadList(small);
     CHECK(qvpipe::WindowProcess(window) == small.Id());
     PressStart(window);
     // "Close this window when done" is ticked: the program logs out and ends by itself.
@@ -164,8 +179,8 @@ TEST_CASE("[pipes] [machine] a starter hands over the user and rows: downloads l
     const std::wstring local = stand.folder.File(L"downloads");
     CreateDirectoryW(local.c_str(), nullptr);
     const std::string plan = Bytes(200003, 4), notes = Bytes(1000, 5);
-    REQUIRE(WriteFileBytes(stand.ServerFile(L"plan.bin"), plan));
-    REQUIRE(WriteFileBytes(stand.ServerFile(L"notes.txt"), notes));
+    REQUIRE(WriteBytes(stand.ServerFile(L"plan.bin"), plan));
+    REQUIRE(WriteBytes(stand.ServerFile(L"notes.txt"), notes));
 
     Starter starter;
     CHECK(stand.CountLog(qvtest::Narrow(kStartLine) + "11.3.") == 1);
@@ -208,7 +223,7 @@ TEST_CASE("[pipes] [machine] a starter hands over the user and rows: downloads l
 
     // A second batch on the same login runs as a queue of its own.
     const std::string later = Bytes(30000, 9);
-    REQUIRE(WriteFileBytes(stand.ServerFile(L"later.bin"), later));
+    REQUIRE(WriteBytes(stand.ServerFile(L"later.bin"), later));
     CQuarvParse third;
     DownloadRow(third, L"later.bin", static_cast<long long>(later.size()), local);
     REQUIRE(WriteAll(*starter.small, {&third, &end}));
@@ -266,18 +281,11 @@ TEST_CASE("[pipes] [machine] Start without a user says so") {
     // An upload list whose domain is empty names no user.
     stand.WriteUploadList("[USER]\r\ndomain=\r\nid=kim\r\npw=kim1234\r\n[TARGET]\r\ntarget=/\r\n[SOURCE]\r\n");
     qvpipe::Process small;
-    REQUIRE(small.Start(SmallProgram(), L"/F=1"));
-    HWND window = WaitForSmallWindow();
-    REQUIRE(window != nullptr);
+    HWND window = StartOnUploadList(small);
     PressStart(window);
-    HWND box = nullptr;
-    REQUIRE(qvtest::PumpUntil([&] { return (box = FindBox(small.Id(), window)) != nullptr; }, 10000));
-    CHECK(BoxText(box) == English(1103));
-    wchar_t caption[128] = L"";
-    GetWindowTextW(box, caption, 128);
-    CHECK(qvtest::Narrow(caption) == English(5130));
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-    REQUIRE(qvtest::PumpUntil([&] { return !IsWindow(box); }, 10000));
+    const ShownBox box = AnswerBox(stand, small.Id(), window, IDOK);
+    CHECK(box.text == English(1103));
+    CHECK(box.caption == English(5130));
     CHECK(stand.Requests("login") == 0);
     CHECK(stand.server.ConnectionCount(9901) == 0);
 }
@@ -287,7 +295,7 @@ TEST_CASE("[pipes] [machine] the end of a batch that carries the user starts the
     const std::wstring local = stand.folder.File(L"downloads");
     CreateDirectoryW(local.c_str(), nullptr);
     const std::string data = Bytes(65537, 6);
-    REQUIRE(WriteFileBytes(stand.ServerFile(L"data.bin"), data));
+    REQUIRE(WriteBytes(stand.ServerFile(L"data.bin"), data));
 
     Starter starter;
     const DWORD process = starter.Process();
@@ -317,18 +325,11 @@ TEST_CASE("[pipes] [machine] a refused login is shown in words and Start may try
     SmallStand stand;
     stand.WriteUploadList("[USER]\r\ndomain=demo\r\nid=kim\r\npw=wrong\r\n[TARGET]\r\ntarget=/\r\n[SOURCE]\r\n");
     qvpipe::Process small;
-    REQUIRE(small.Start(SmallProgram(), L"/F=1"));
-    HWND window = WaitForSmallWindow();
-    REQUIRE(window != nullptr);
+    HWND window = StartOnUploadList(small);
     for (int attempt = 1; attempt <= 2; ++attempt) {
         CAPTURE(attempt);
         PressStart(window);
-        HWND box = nullptr;
-        REQUIRE_MESSAGE(qvtest::PumpUntil([&] { return (box = FindBox(small.Id(), window)) != nullptr; }, 15000),
-                        stand.LogText());
-        CHECK(BoxText(box) == English(1101));
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
-        REQUIRE(qvtest::PumpUntil([&] { return !IsWindow(box); }, 10000));
+        CHECK(AnswerBox(stand, small.Id(), window, IDOK).text == English(1101));
         CHECK(qvtest::PumpUntil([&] { return StartEnabled(window); }, 5000));
         CHECK(stand.Requests("login") == attempt);
     }
@@ -340,7 +341,7 @@ TEST_CASE("[pipes] [machine] closing while a transfer runs asks first: Cancel ke
     const std::wstring local = stand.folder.File(L"downloads");
     CreateDirectoryW(local.c_str(), nullptr);
     const std::string data = Bytes(4 * 1024 * 1024, 8);
-    REQUIRE(WriteFileBytes(stand.ServerFile(L"slow.bin"), data));
+    REQUIRE(WriteBytes(stand.ServerFile(L"slow.bin"), data));
     stand.server.SetFramePause(200);
 
     Starter starter;
@@ -356,11 +357,7 @@ TEST_CASE("[pipes] [machine] closing while a transfer runs asks first: Cancel ke
     const DWORD process = starter.Process();
     auto ask = [&](int button) {
         PostMessageW(starter.window, WM_CLOSE, 0, 0);
-        HWND box = nullptr;
-        REQUIRE(qvtest::PumpUntil([&] { return (box = FindBox(process, starter.window)) != nullptr; }, 10000));
-        CHECK(BoxText(box) == English(9938));
-        PostMessageW(box, WM_COMMAND, button, 0);
-        REQUIRE(qvtest::PumpUntil([&] { return !IsWindow(box); }, 10000));
+        CHECK(AnswerBox(stand, process, starter.window, button).text == English(9938));
     };
     ask(IDCANCEL);
     qvtest::Pump(300);
@@ -369,7 +366,7 @@ TEST_CASE("[pipes] [machine] closing while a transfer runs asks first: Cancel ke
     ask(IDOK);
     CHECK_MESSAGE(WaitForProcessEnd(process, 20000), stand.LogText());
     CHECK(stand.Requests("logout") == 1);
-    CHECK(ReadFileBytes(local + L"\\slow.bin").size() < data.size());
+    CHECK(ReadWholeFile(local + L"\\slow.bin").size() < data.size());
     stand.server.SetFramePause(0);
 }
 
@@ -378,16 +375,9 @@ TEST_CASE("[pipes] [machine] a server that cannot be reached is shown in words a
     stand.server.Stop();
     stand.WriteUploadList("[USER]\r\ndomain=demo\r\nid=kim\r\npw=kim1234\r\n[TARGET]\r\ntarget=/\r\n[SOURCE]\r\n");
     qvpipe::Process small;
-    REQUIRE(small.Start(SmallProgram(), L"/F=1"));
-    HWND window = WaitForSmallWindow();
-    REQUIRE(window != nullptr);
+    HWND window = StartOnUploadList(small);
     PressStart(window);
-    HWND box = nullptr;
-    REQUIRE_MESSAGE(qvtest::PumpUntil([&] { return (box = FindBox(small.Id(), window)) != nullptr; }, 15000),
-                    stand.LogText());
-    CHECK(BoxText(box).compare(0, English(526).size(), English(526)) == 0);
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-    REQUIRE(qvtest::PumpUntil([&] { return !IsWindow(box); }, 10000));
+    CHECK(AnswerBox(stand, small.Id(), window, IDOK).text.compare(0, English(526).size(), English(526)) == 0);
     CHECK(qvtest::PumpUntil([&] { return StartEnabled(window); }, 5000));
 
     // The server is back: the next Start logs in.

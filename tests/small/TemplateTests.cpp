@@ -37,8 +37,8 @@ std::vector<std::string> Statement(const std::string& script, const std::string&
 }
 
 TEST_CASE("qvsmall's window, menu and icon are the transfer window's") {
-    const std::string transfer = smalltest::ReadFileBytes(SourceFile("control/transfer/TransferDlg.rc"));
-    const std::string small = smalltest::ReadFileBytes(SourceFile("programs/qvsmall/qvsmall.rc"));
+    const std::string transfer = smalltest::ReadWholeFile(SourceFile("control/transfer/TransferDlg.rc"));
+    const std::string small = smalltest::ReadWholeFile(SourceFile("programs/qvsmall/qvsmall.rc"));
     REQUIRE_FALSE(transfer.empty());
     REQUIRE_FALSE(small.empty());
     for (const char* head : {"IDD_TRANSFER DIALOGEX", "IDR_TRANSFER_MENU MENU", "IDI_TRANSFER ICON"}) {

@@ -20,7 +20,7 @@ struct ListStand {
     std::wstring path = folder.File(L"upload.txt");
 
     void Read(const std::string& text, UploadList& list) {
-        REQUIRE(WriteFileBytes(path, text));
+        REQUIRE(WriteBytes(path, text));
         ReadUploadListFile(CString(path.c_str()), list);
     }
 };
@@ -37,7 +37,7 @@ TEST_CASE("upload list: the user and target, a file and a folder, up to the end 
     const std::wstring photos = data + L"\\photos";
     CreateDirectoryW(data.c_str(), nullptr);
     CreateDirectoryW(photos.c_str(), nullptr);
-    REQUIRE(WriteFileBytes(data + L"\\report.bin", Bytes(1234, 7)));
+    REQUIRE(WriteBytes(data + L"\\report.bin", Bytes(1234, 7)));
     UploadList list;
     stand.Read(std::string(kUser) + "[SOURCE]\r\nsource1=" + N(data) + "\\report.bin\r\nsource2=" + N(photos) +
                    "\\\r\nsource3=___end___\r\nsource4=" + N(data) + "\r\n",
@@ -76,7 +76,7 @@ TEST_CASE("upload list: the user and target, a file and a folder, up to the end 
 TEST_CASE("upload list: what is left without a user or a first source") {
     ListStand stand;
     const std::wstring file = stand.folder.File(L"one.txt");
-    REQUIRE(WriteFileBytes(file, "x"));
+    REQUIRE(WriteBytes(file, "x"));
     const struct {
         const char* name;
         std::string text;
@@ -105,15 +105,15 @@ TEST_CASE("upload list: what is left without a user or a first source") {
 TEST_CASE("upload list: a value too long or a source that cannot be read is refused, never cut or queued") {
     ListStand stand;
     const std::wstring good = stand.folder.File(L"good.txt");
-    REQUIRE(WriteFileBytes(good, "good"));
+    REQUIRE(WriteBytes(good, "good"));
     const std::wstring held = stand.folder.File(L"held.txt");
-    REQUIRE(WriteFileBytes(held, "held"));
+    REQUIRE(WriteBytes(held, "held"));
     // A path whose first 259 characters name a file that exists: cut, it would be queued.
     const std::wstring longFolder = stand.folder.File(std::wstring(120, L'a').c_str());
     CreateDirectoryW(longFolder.c_str(), nullptr);
     std::wstring cut = longFolder + L"\\";
     cut += std::wstring(259 - cut.size(), L'b');
-    REQUIRE(WriteFileBytes(cut, "cut"));
+    REQUIRE(WriteBytes(cut, "cut"));
     const std::wstring tooLong = cut + L"c";
 
     HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);

@@ -7,8 +7,13 @@ namespace qvtest {
 StubRun ReadStubRun(const std::wstring& program, DWORD waitMs) {
     StubRun run;
     std::wstring report = program + L".ran";
-    PumpUntil([&] { return GetFileAttributesW(report.c_str()) != INVALID_FILE_ATTRIBUTES; }, waitMs);
-    std::string text = ReadWholeFile(report);
+    // The stub makes the file before it writes it: a run counts once both lines are there.
+    std::string text;
+    PumpUntil([&] {
+        text = ReadWholeFile(report);
+        size_t first = text.find('\n');
+        return first != std::string::npos && text.find('\n', first + 1) != std::string::npos;
+    }, waitMs);
     size_t end = text.find('\n');
     if (end == std::string::npos) return run;
     run.ran = true;
